@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing, the demo, fuzzing and
+# benchmarking need, and generates the locales the tests run in. Safe to rerun.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+packages=(
+  build-essential g++ clang cmake ninja-build pkg-config clang-format
+  libx11-dev libxt-dev libxaw7-dev libxtst-dev libxmu-dev libxext-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
+  libfuzzer-14-dev libclang-rt-14-dev
+  xvfb openbox x11-utils x11-apps xdotool imagemagick
+  xfonts-base xfonts-75dpi xfonts-100dpi
+  locales gettext valgrind
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Locales the tests switch between; localedef is idempotent but slow, so skip
+# the ones already there.
+have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
+gen() { # name charset source
+  local key
+  key=$(printf '%s' "$1" | tr 'A-Z' 'a-z' | tr -d '-')
+  if ! printf '%s\n' "$have" | grep -qx "$key"; then
+    $SUDO localedef -i "$3" -c -f "$2" "$1" || true
+  fi
+}
+gen de_DE.UTF-8 UTF-8 de_DE
+gen de_DE.ISO-8859-1 ISO-8859-1 de_DE
+gen en_US.UTF-8 UTF-8 en_US
+for l in fr_FR es_ES it_IT pt_BR nl_NL pl_PL ru_RU ja_JP zh_CN; do
+  gen "$l.UTF-8" UTF-8 "$l"
+done
