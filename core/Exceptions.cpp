@@ -1,0 +1,7 @@
+#include "core/Exceptions.h"
+
+#include <typeinfo>
+
+const char *DebuggableException::what() const noexcept {
+    return typeid(*this).name();
+}
