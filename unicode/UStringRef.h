@@ -4,8 +4,8 @@
 // Encoded text: views, sole owners, deep-copying owners. The encoding is part
 // of the type so UTF-8 can never be passed where UTF-32 or locale text is due.
 
+#include "core/Integers.h"
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,11 +14,11 @@ struct UTF8 {
 };
 
 struct UTF16 {
-    typedef std::uint16_t Unit;
+    typedef uint16 Unit;
 };
 
 struct UTF32 {
-    typedef std::uint32_t Unit;
+    typedef uint32 Unit;
 };
 
 // The C library's multibyte text in the current LC_CTYPE locale.
@@ -36,7 +36,7 @@ public:
     typedef Unit value_type;
     typedef Unit const *const_iterator;
     typedef Unit const *iterator;
-    typedef std::uint32_t size_type;
+    typedef uint32 size_type;
 
     UStringRef() : theEncoding(), theBegin(nullptr), theEnd(nullptr), theNullTerminated(false) {}
     UStringRef(Unit const *begin, Unit const *end, E encoding = E(), bool nullTerminated = false)
@@ -89,7 +89,7 @@ public:
     typedef Unit value_type;
     typedef Unit *iterator;
     typedef Unit const *const_iterator;
-    typedef std::uint32_t size_type;
+    typedef uint32 size_type;
 
     struct Seizing {};
 
@@ -221,7 +221,7 @@ public:
     typedef typename E::Unit Unit;
     typedef Unit value_type;
     typedef Unit const *const_iterator;
-    typedef std::uint32_t size_type;
+    typedef uint32 size_type;
 
     CopiedUString() : theEncoding(), theBegin(nullptr), theEnd(nullptr) {}
     CopiedUString(AutoUString<E> source) : CopiedUString() { Adopt(source.Release()); }
