@@ -1,0 +1,177 @@
+// Drives the real orvui binary: a private Xvfb per test, optionally openbox,
+// the request on stdin, and presses through the server with XTest.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+// Kept free of Xlib, whose None and Bool macros clash with GoogleTest.
+struct _XDisplay;
+using Window = unsigned long; // the XID of a window
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The program under test; the build passes its path.
+const char *ProgramPath();
+
+// Request pieces: "KEY:value\n" and "KEY:<byte count>\n" followed by the bytes.
+std::string Field(const std::string &key, long value);
+std::string Payload(const std::string &key, const std::string &bytes, bool newline = true);
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &Path() const { return path_; }
+    std::string Write(const std::string &name, const std::string &bytes) const;
+
+private:
+    std::string path_;
+};
+
+class XServer {
+public:
+    XServer(int width = 1280, int height = 800);
+    ~XServer();
+    const std::string &Name() const { return name_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    int width_, height_;
+};
+
+// openbox with a minimal configuration; ready once it owns WM_S0.
+class WindowManager {
+public:
+    explicit WindowManager(const XServer &server);
+    ~WindowManager();
+
+private:
+    TempDir home_;
+    pid_t pid_ = -1;
+};
+
+struct Outcome {
+    std::string out;             // everything the program wrote on stdout
+    int status = -1;             // exit status, or -1 when killed by a signal
+    int signal = 0;              // the signal that ended it
+    bool timedOut = false;       // the harness had to kill it
+    bool lineBeforeExit = false; // the line arrived while the process still ran
+    std::string err;             // stderr, for diagnostics
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o);
+
+class Program {
+public:
+    struct Env {
+        std::string display; // empty: no DISPLAY at all
+        std::vector<std::pair<std::string, std::string>> vars;
+    };
+    Program(const std::string &request, const Env &env);
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    bool Running();
+    // Bytes written so far on stdout, without waiting.
+    const std::string &OutputSoFar();
+    // Waits for exit (killing it after the bound) and collects everything.
+    Outcome Finish(std::chrono::milliseconds bound = 40s);
+
+private:
+    void Drain(int timeoutMs);
+    void Reap(bool block);
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    bool exited_ = false;
+    int waitStatus_ = 0;
+    bool eof_ = false;
+    bool lineBeforeExit_ = false;
+    std::string out_;
+    std::string errPath_;
+};
+
+struct Geometry {
+    int x = 0, y = 0; // relative to the parent, outer corner
+    int width = 0, height = 0, border = 0;
+    int rootX = 0, rootY = 0; // inner origin on the root window
+    bool operator==(const Geometry &o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height &&
+               border == o.border && rootX == o.rootX && rootY == o.rootY;
+    }
+};
+
+// A bitmap of the pixels that differ from a region's dominant colour, cropped to them.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<bool> bits;
+    bool Empty() const { return width == 0; }
+    bool operator==(const Ink &o) const {
+        return width == o.width && height == o.height && bits == o.bits;
+    }
+};
+
+class XClient {
+public:
+    explicit XClient(const std::string &display);
+    ~XClient();
+    _XDisplay *Dpy() const { return dpy_; }
+    void Close();
+
+    struct ClassHint {
+        std::string name, cls;
+    };
+    using Match = std::function<bool(const ClassHint &)>;
+    static Match ByClass(const std::string &cls, const std::string &notName = "");
+    static Match ByName(const std::string &name);
+
+    // Viewable client windows (those with WM_CLASS) that match, in tree order.
+    std::vector<Window> FindClients(const Match &match);
+    // Waits until exactly one matching window is viewable and its layout holds still.
+    Window Await(const Match &match, Program *alive = nullptr,
+                 std::chrono::milliseconds bound = 30s);
+    // Waits until no matching window is viewable.
+    bool AwaitGone(const Match &match, std::chrono::milliseconds bound = 15s);
+
+    std::vector<Window> Children(Window w);
+    // The widgets of a dialog: the shell's only child (the form) and its children.
+    std::vector<Window> Widgets(Window shell);
+    Geometry Geom(Window w);
+    std::string Title(Window w);
+    bool IsTransientFor(Window w, Window owner);
+
+    void Click(Window w);
+    void ClickAt(Window w, int x, int y);
+    void MovePointerTo(Window w);
+    void CtrlH();
+    // The message a window manager sends when the user closes a window.
+    void SendProtocol(Window w, const char *protocol);
+    // Asks the running window manager to close the window (_NET_CLOSE_WINDOW).
+    void CloseByWindowManager(Window w);
+
+    // An Athena widget that is insensitive has its border drawn with a 2x2 stipple.
+    bool DrawnInsensitive(Window w);
+    Ink InkOf(Window w);
+    // Waits until pred holds, polling; false after the bound.
+    bool WaitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound = 15s,
+                 Program *alive = nullptr);
+
+private:
+    void Walk(Window w, const Match &match, std::vector<Window> &found);
+    _XDisplay *dpy_ = nullptr;
+};
+
+// Sleeps for the given time while checking that the program stays silent.
+bool StaysSilent(Program &p, std::chrono::milliseconds time);
