@@ -121,6 +121,8 @@ std::vector<Case> const cCases = {
      {{1, true, "{k} is not a placeholder"}}},
 };
 
+void PrintTo(Case const &c, std::ostream *os) { *os << c.name; }
+
 class XlatCheckCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(XlatCheckCases, ReportsExactlyTheExpectedFindings) {
