@@ -99,4 +99,20 @@ TEST_F(formatInteger, FaultyTranslatedFormatsFail) {
     EXPECT_EQ(Unsigned(3), "={x}");
 }
 
+// A message with a count, as the dialogs make it.
+TEST_F(formatInteger, CountAsTheArgumentOfATranslatedMessage) {
+    char const message[] = "{n} actions are waiting";
+    auto make = [&](uint64 count) {
+        return Outcome([&] {
+            AutoUString<UTF8> const n = ObjectFormatter<uint64>()(count);
+            return MakeUString(
+                FormatPlusArguments<1>(UFormat(CStringRef(message), CStringRef(message)), n));
+        });
+    };
+    EXPECT_EQ(make(12), "=12 actions are waiting");
+    Translate(std::string(message) + "\tEs warten {n} Aktionen\n2\tzwei\n");
+    EXPECT_EQ(make(12), "=Es warten 1zwei Aktionen");
+    EXPECT_EQ(make(0), "=Es warten 0 Aktionen");
+}
+
 } // namespace

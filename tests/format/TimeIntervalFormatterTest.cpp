@@ -133,4 +133,23 @@ TEST_F(formatTimeIntervalArgument, FaultyDigitFormatFails) {
     EXPECT_EQ(Argument(Seconds(1)), "UndefinedFormatVariable");
 }
 
+// The countdown sentence as the dialogs make it: the interval text is the
+// one argument of the sentence, which a translation may move.
+TEST_F(formatTimeIntervalArgument, CountdownSentence) {
+    char const sentence[] = "The 'Remind again' button will automatically activate in {x}";
+    auto make = [&](TimeInterval t) {
+        return Outcome([&] {
+            AutoUString<UTF8> const remaining = ObjectFormatter<TimeInterval>()(t);
+            return MakeUString(FormatPlusArguments<1>(
+                UFormat(CStringRef(sentence), CStringRef(sentence)), remaining));
+        });
+    };
+    EXPECT_EQ(make(Seconds(90)),
+              "=The 'Remind again' button will automatically activate in 00:01:30");
+    Translate(std::string(sentence) + "\tNoch {x} bis zur Erinnerung\n"
+                                      "{days} days\t{days} Tage\n");
+    EXPECT_EQ(make(Seconds(90)), "=Noch 00:01:30 bis zur Erinnerung");
+    EXPECT_EQ(make(TimeInterval::day * 2), "=Noch 2 Tage bis zur Erinnerung");
+}
+
 } // namespace
