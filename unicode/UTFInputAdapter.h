@@ -55,7 +55,7 @@ private:
     // Copies the units the lead announces so the decoder never reads past
     // the input, even for a lead whose announced length overshoots.
     void Read() {
-        Unit units[UTFEncodedPoint<E>::cMaxUnits];
+        Unit units[UTFEncodedPoint<E>::cMaxUnits] = {};
         uint32 const count = UTFEncodedPoint<E>::CodePointSize(*thePosition);
         I p = thePosition;
         for (uint32 i = 0; i < count; ++i) {
