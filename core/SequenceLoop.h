@@ -35,6 +35,10 @@ public:
     N *Next() const { return current != nullptr ? current->next : next; }
     N *Previous() const { return current != nullptr ? current->previous : previous; }
     uint8 Mode() const { return mode; }
+    // The neighbours as recorded, which Next() and Previous() use only once
+    // the current node is gone.
+    N *StoredNext() const { return next; }
+    N *StoredPrevious() const { return previous; }
 
     // Steps onto the following node and returns it; at the end returns null
     // and the position stands after the last node.

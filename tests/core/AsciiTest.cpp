@@ -13,7 +13,7 @@ std::string Text(ConstData d) {
     return std::string(reinterpret_cast<const char *>(d.Start()), d.Length());
 }
 
-TEST(ByteSet, MembershipFollowsWordAndBit) {
+TEST(coreByteSet, MembershipFollowsWordAndBit) {
     ByteSet set;
     for (unsigned b = 0; b < 256; ++b)
         EXPECT_FALSE(set.Contains(static_cast<unsigned char>(b)));
@@ -29,7 +29,7 @@ TEST(ByteSet, MembershipFollowsWordAndBit) {
     EXPECT_EQ(set.Word(1), 0u);
 }
 
-TEST(Ascii, AlphanumericUnderscoreSetHasTheDocumentedWords) {
+TEST(coreAscii, AlphanumericUnderscoreSetHasTheDocumentedWords) {
     const ByteSet &set = Ascii::Alphanumeric_();
     const uint32 expected[8] = {0, 0x03FF0000, 0x87FFFFFE, 0x07FFFFFE, 0, 0, 0, 0};
     for (unsigned i = 0; i < 8; ++i)
@@ -46,7 +46,7 @@ TEST(Ascii, AlphanumericUnderscoreSetHasTheDocumentedWords) {
     EXPECT_EQ(&Ascii::Alphanumeric_(), &set);
 }
 
-TEST(Ascii, AlphanumericSetLacksUnderscore) {
+TEST(coreAscii, AlphanumericSetLacksUnderscore) {
     const ByteSet &set = Ascii::Alphanumeric();
     EXPECT_FALSE(set.Contains('_'));
     EXPECT_EQ(set.Count(), 62u);
@@ -56,7 +56,7 @@ TEST(Ascii, AlphanumericSetLacksUnderscore) {
                   b != '_' && Ascii::Alphanumeric_().Contains(static_cast<unsigned char>(b)));
 }
 
-TEST(Ascii, CaseTablesChangeOnlyAsciiLetters) {
+TEST(coreAscii, CaseTablesChangeOnlyAsciiLetters) {
     for (unsigned b = 0; b < 256; ++b) {
         unsigned up = b >= 'a' && b <= 'z' ? b - 32 : b;
         unsigned low = b >= 'A' && b <= 'Z' ? b + 32 : b;
@@ -65,7 +65,7 @@ TEST(Ascii, CaseTablesChangeOnlyAsciiLetters) {
     }
 }
 
-TEST(Ascii, LowerCaseConvertsByteForByte) {
+TEST(coreAscii, LowerCaseConvertsByteForByte) {
     const unsigned char source[] = {'A', 'b', 'C', '-', 'Z', 0xC4};
     unsigned char area[6];
     ConstBuffer in(source, source + 6);
@@ -77,7 +77,7 @@ TEST(Ascii, LowerCaseConvertsByteForByte) {
     EXPECT_TRUE(out.Exhausted());
 }
 
-TEST(Ascii, RaiseCaseConvertsByteForByte) {
+TEST(coreAscii, RaiseCaseConvertsByteForByte) {
     unsigned char area[8];
     ConstBuffer in(ConstCString("a_z{"));
     Buffer out(area, area + 8);
@@ -86,7 +86,7 @@ TEST(Ascii, RaiseCaseConvertsByteForByte) {
     EXPECT_EQ(out.UnusedLength(), 4u);
 }
 
-TEST(Ascii, ConversionStopsWhenOutputIsFullLeavingTheRestUnconsumed) {
+TEST(coreAscii, ConversionStopsWhenOutputIsFullLeavingTheRestUnconsumed) {
     unsigned char area[2];
     ConstBuffer in(ConstCString("abcde"));
     Buffer out(area, area + 2);
@@ -95,7 +95,7 @@ TEST(Ascii, ConversionStopsWhenOutputIsFullLeavingTheRestUnconsumed) {
     EXPECT_EQ(Text(in.Remaining()), "cde");
 }
 
-TEST(DataFilter, CopyFilterMovesUntilOneCursorIsExhausted) {
+TEST(coreDataFilter, CopyFilterMovesUntilOneCursorIsExhausted) {
     unsigned char area[3];
     ConstBuffer in(ConstCString("abcde"));
     Buffer out(area, area + 3);
@@ -116,7 +116,7 @@ public:
     }
 };
 
-TEST(DataFilter, RangeFormsDoNothingWithAnEmptySide) {
+TEST(coreDataFilter, RangeFormsDoNothingWithAnEmptySide) {
     CountingFilter filter;
     unsigned char area[4] = {'.', '.', '.', '.'};
     filter(ConstData(), Data(area, 4));
@@ -137,7 +137,7 @@ TEST(DataFilter, RangeFormsDoNothingWithAnEmptySide) {
     EXPECT_EQ(out.WrittenLength(), 0u);
 }
 
-TEST(DataFilter, RangeFormsRunTheVirtualOperation) {
+TEST(coreDataFilter, RangeFormsRunTheVirtualOperation) {
     unsigned char area[4] = {'.', '.', '.', '.'};
     const DataFilter &raise = Ascii::raiseCase;
     raise(ConstCString("abcdef"), Data(area, 4));
@@ -162,7 +162,7 @@ const bool earlyRun = [] {
     return true;
 }();
 
-TEST(DataFilter, ProcessWideFiltersWorkDuringStaticInitialisation) {
+TEST(coreDataFilter, ProcessWideFiltersWorkDuringStaticInitialisation) {
     EXPECT_TRUE(earlyRun);
     EXPECT_EQ(Text(ConstData(earlyArea, 3)), "ABC");
 }

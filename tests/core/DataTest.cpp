@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,7 +21,7 @@ std::string Text(ConstData d) {
     return std::string(reinterpret_cast<const char *>(d.Start()), d.Length());
 }
 
-TEST(Data, DefaultRangeIsNullAndEmpty) {
+TEST(coreData, DefaultRangeIsNullAndEmpty) {
     ConstData c;
     Data d;
     EXPECT_TRUE(c.Null());
@@ -30,7 +31,7 @@ TEST(Data, DefaultRangeIsNullAndEmpty) {
     EXPECT_EQ(d.End(), nullptr);
 }
 
-TEST(Data, StartLengthAndStartEndFormsAgree) {
+TEST(coreData, StartLengthAndStartEndFormsAgree) {
     unsigned char area[8] = {};
     Data byLength(area, 5);
     Data byEnd(area, area + 5);
@@ -43,7 +44,7 @@ TEST(Data, StartLengthAndStartEndFormsAgree) {
     EXPECT_FALSE(none.Null());
 }
 
-TEST(Data, ConvertsToConstDataOverTheSameBytes) {
+TEST(coreData, ConvertsToConstDataOverTheSameBytes) {
     unsigned char area[4] = {'w', 'x', 'y', 'z'};
     Data d(area, 4);
     ConstData c = d;
@@ -54,7 +55,7 @@ TEST(Data, ConvertsToConstDataOverTheSameBytes) {
     EXPECT_TRUE(ConstData(Data()).Null());
 }
 
-TEST(Data, SubRanges) {
+TEST(coreData, SubRanges) {
     ConstData c = Bytes("abcdef");
     EXPECT_EQ(Text(c.Sub(1, 4)), "bcd");
     EXPECT_EQ(Text(c.From(4)), "ef");
@@ -62,14 +63,14 @@ TEST(Data, SubRanges) {
     EXPECT_EQ(c.Sub(6, 6).Length(), 0u);
 }
 
-TEST(Data, RangeForVisitsEveryByte) {
+TEST(coreData, RangeForVisitsEveryByte) {
     std::string seen;
     for (unsigned char b : Bytes("xyz"))
         seen += char(b);
     EXPECT_EQ(seen, "xyz");
 }
 
-TEST(DataCopy, SourceLongerThanTargetFillsTargetAndReturnsEmptyRangeAtItsEnd) {
+TEST(coreDataCopy, SourceLongerThanTargetFillsTargetAndReturnsEmptyRangeAtItsEnd) {
     unsigned char area[3] = {};
     Data target(area, 3);
     Data rest = target << Bytes("abcdef");
@@ -78,7 +79,7 @@ TEST(DataCopy, SourceLongerThanTargetFillsTargetAndReturnsEmptyRangeAtItsEnd) {
     EXPECT_EQ(rest.End(), area + 3);
 }
 
-TEST(DataCopy, EmptySourceCopiesNothingAndReturnsWholeTarget) {
+TEST(coreDataCopy, EmptySourceCopiesNothingAndReturnsWholeTarget) {
     unsigned char area[3] = {'1', '2', '3'};
     Data target(area, 3);
     for (ConstData source : {ConstData(), Bytes("")}) {
@@ -89,13 +90,13 @@ TEST(DataCopy, EmptySourceCopiesNothingAndReturnsWholeTarget) {
     }
 }
 
-TEST(DataCopy, NullTargetCopiesNothing) {
+TEST(coreDataCopy, NullTargetCopiesNothing) {
     Data rest = Data() << Bytes("abc");
     EXPECT_TRUE(rest.Null());
     EXPECT_EQ(rest.Length(), 0u);
 }
 
-TEST(DataCopy, ShorterSourceReturnsTheUncopiedTail) {
+TEST(coreDataCopy, ShorterSourceReturnsTheUncopiedTail) {
     unsigned char area[6] = {'-', '-', '-', '-', '-', '-'};
     Data rest = Data(area, 6) << Bytes("ab");
     EXPECT_EQ(Text(Data(area, 6)), "ab----");
@@ -112,9 +113,13 @@ struct OverlapCase {
     const char *expected;
 };
 
-class DataOverlap : public ::testing::TestWithParam<OverlapCase> {};
+void PrintTo(const OverlapCase &c, std::ostream *os) {
+    *os << c.sourceOffset << "->" << c.targetOffset << " x" << c.length;
+}
 
-TEST_P(DataOverlap, CopiesAsIfThroughATemporary) {
+class coreDataOverlap : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(coreDataOverlap, CopiesAsIfThroughATemporary) {
     const OverlapCase &c = GetParam();
     unsigned char area[8];
     std::memcpy(area, "abcdefgh", 8);
@@ -122,14 +127,14 @@ TEST_P(DataOverlap, CopiesAsIfThroughATemporary) {
     EXPECT_EQ(Text(ConstData(area, 8)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shifts, DataOverlap,
+INSTANTIATE_TEST_SUITE_P(Shifts, coreDataOverlap,
                          ::testing::Values(OverlapCase{0, 1, 7, "aabcdefg"},   // up by one
                                            OverlapCase{1, 0, 7, "bcdefghh"},   // down by one
                                            OverlapCase{0, 3, 5, "abcabcde"},   // up by three
                                            OverlapCase{3, 0, 5, "defghfgh"},   // down by three
                                            OverlapCase{2, 2, 4, "abcdefgh"})); // onto itself
 
-TEST(ArrayOf, ElementRangesOfAnyType) {
+TEST(coreArrayOf, ElementRangesOfAnyType) {
     int values[4] = {10, 20, 30, 40};
     ArrayOf<int> a(values, 4);
     EXPECT_EQ(a.Length(), 4u);
@@ -147,7 +152,7 @@ TEST(ArrayOf, ElementRangesOfAnyType) {
     EXPECT_EQ(c.Sub(1, 3)[0], 20);
 }
 
-TEST(ConstCString, EmptyTextHasLengthZeroAndAnEmptyButNonNullRange) {
+TEST(coreConstCString, EmptyTextHasLengthZeroAndAnEmptyButNonNullRange) {
     const char *empty = "";
     ConstCString s(empty);
     EXPECT_EQ(s.Length(), 0u);
@@ -157,7 +162,7 @@ TEST(ConstCString, EmptyTextHasLengthZeroAndAnEmptyButNonNullRange) {
     EXPECT_EQ(reinterpret_cast<const char *>(d.Start()), empty);
 }
 
-TEST(ConstCString, RangeExcludesTheTerminatingNul) {
+TEST(coreConstCString, RangeExcludesTheTerminatingNul) {
     const char *text = "hello";
     ConstCString s(text);
     EXPECT_EQ(s.Length(), 5u);
@@ -167,7 +172,7 @@ TEST(ConstCString, RangeExcludesTheTerminatingNul) {
     EXPECT_STREQ(s.Text(), "hello");
 }
 
-TEST(Buffer, CursorFromRangeStartsAtItsStart) {
+TEST(coreBuffer, CursorFromRangeStartsAtItsStart) {
     unsigned char area[5];
     Buffer out(Data(area, 5));
     EXPECT_EQ(out.Start(), area);
@@ -179,7 +184,7 @@ TEST(Buffer, CursorFromRangeStartsAtItsStart) {
     EXPECT_FALSE(out.Written().Null());
 }
 
-TEST(Buffer, RangeAppendIsCutToFitThenSingleByteAppendThrowsAndKeepsContents) {
+TEST(coreBuffer, RangeAppendIsCutToFitThenSingleByteAppendThrowsAndKeepsContents) {
     unsigned char area[4];
     Buffer out(area, area + 4);
     out << Bytes("abcdef");
@@ -190,7 +195,7 @@ TEST(Buffer, RangeAppendIsCutToFitThenSingleByteAppendThrowsAndKeepsContents) {
     EXPECT_EQ(out.Position(), area + 4);
 }
 
-TEST(Buffer, ZeroByteBuffer) {
+TEST(coreBuffer, ZeroByteBuffer) {
     unsigned char area[1] = {'q'};
     Buffer out(area, area);
     EXPECT_TRUE(out.Exhausted());
@@ -206,7 +211,7 @@ TEST(Buffer, ZeroByteBuffer) {
     EXPECT_TRUE(none.Written().Empty());
 }
 
-TEST(Buffer, AppendsOfEveryKindInOrder) {
+TEST(coreBuffer, AppendsOfEveryKindInOrder) {
     unsigned char area[16];
     Buffer out(area, area + sizeof area);
     out << ConstCString("12") << (unsigned char)':' << Bytes("30");
@@ -218,7 +223,7 @@ TEST(Buffer, AppendsOfEveryKindInOrder) {
     EXPECT_EQ(out.Unused().End(), area + 16);
 }
 
-TEST(Buffer, AdvanceAfterWritingIntoTheUnusedPart) {
+TEST(coreBuffer, AdvanceAfterWritingIntoTheUnusedPart) {
     unsigned char area[6];
     Buffer out(area, area + 6);
     out.Unused() << Bytes("xyz");
@@ -226,7 +231,7 @@ TEST(Buffer, AdvanceAfterWritingIntoTheUnusedPart) {
     EXPECT_EQ(Text(out.Written()), "xy");
 }
 
-TEST(Buffer, UnusedAndRemainingPartsAreLaidOutAsRanges) {
+TEST(coreBuffer, UnusedAndRemainingPartsAreLaidOutAsRanges) {
     static_assert(offsetof(Buffer, position) == offsetof(Data, theStart));
     static_assert(offsetof(Buffer, end) == offsetof(Data, theEnd));
     static_assert(offsetof(ConstBuffer, position) == offsetof(ConstData, theStart));
@@ -236,7 +241,7 @@ TEST(Buffer, UnusedAndRemainingPartsAreLaidOutAsRanges) {
     SUCCEED();
 }
 
-TEST(ConstBuffer, ConsumesFromItsStart) {
+TEST(coreConstBuffer, ConsumesFromItsStart) {
     ConstData source = Bytes("abc");
     ConstBuffer in(source);
     EXPECT_EQ(in.RemainingLength(), 3u);
@@ -255,9 +260,13 @@ struct CursorCopyCase {
     std::size_t moved;
 };
 
-class BufferFromConstBuffer : public ::testing::TestWithParam<CursorCopyCase> {};
+void PrintTo(const CursorCopyCase &c, std::ostream *os) {
+    *os << c.unused << " unused, " << c.remaining << " remaining";
+}
 
-TEST_P(BufferFromConstBuffer, MovesTheSmallerLengthAndAdvancesBoth) {
+class coreBufferFromConstBuffer : public ::testing::TestWithParam<CursorCopyCase> {};
+
+TEST_P(coreBufferFromConstBuffer, MovesTheSmallerLengthAndAdvancesBoth) {
     const CursorCopyCase &c = GetParam();
     unsigned char area[8];
     std::memset(area, '.', sizeof area);
@@ -275,7 +284,7 @@ TEST_P(BufferFromConstBuffer, MovesTheSmallerLengthAndAdvancesBoth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BufferFromConstBuffer,
+INSTANTIATE_TEST_SUITE_P(Lengths, coreBufferFromConstBuffer,
                          ::testing::Values(CursorCopyCase{3, 5, 3}, CursorCopyCase{5, 3, 3},
                                            CursorCopyCase{0, 4, 0}, CursorCopyCase{4, 0, 0},
                                            CursorCopyCase{8, 8, 8}));

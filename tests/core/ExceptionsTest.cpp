@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Exceptions, WhatOfCaughtDataOverflowIsItsMangledTypeName) {
+TEST(coreExceptions, WhatOfCaughtDataOverflowIsItsMangledTypeName) {
     try {
         throw DataOverflow();
     } catch (const std::exception &e) {
@@ -19,7 +19,7 @@ TEST(Exceptions, WhatOfCaughtDataOverflowIsItsMangledTypeName) {
     FAIL() << "DataOverflow was not caught as std::exception";
 }
 
-TEST(Exceptions, WhatNamesTheMostDerivedClass) {
+TEST(coreExceptions, WhatNamesTheMostDerivedClass) {
     class ClassWithLongerName : public DebuggableException {};
     const DebuggableException &e = ClassWithLongerName();
     // Mangled local class names vary with scope; they must name this class.
@@ -27,14 +27,14 @@ TEST(Exceptions, WhatNamesTheMostDerivedClass) {
     EXPECT_EQ(std::strstr(e.what(), "DebuggableException"), nullptr) << e.what();
 }
 
-TEST(Exceptions, DataOverflowFromBufferCanBeCaughtAsDebuggableException) {
+TEST(coreExceptions, DataOverflowFromBufferCanBeCaughtAsDebuggableException) {
     unsigned char area[1];
     Buffer out(Data(area, area + 1));
     out << (unsigned char)'x';
     EXPECT_THROW(out << (unsigned char)'y', DebuggableException);
 }
 
-TEST(Exceptions, ClassShapes) {
+TEST(coreExceptions, ClassShapes) {
     static_assert(std::is_base_of_v<std::exception, DebuggableException>);
     static_assert(std::is_base_of_v<DebuggableException, DataOverflow>);
     static_assert(std::is_polymorphic_v<DataOverflow>);

@@ -10,6 +10,7 @@
 namespace {
 
 typedef __int128 Wide;
+static_assert(std::numeric_limits<Wide>::is_specialized);
 
 enum class Op { Add, Subtract, Multiply };
 
@@ -27,8 +28,13 @@ Wide Exact(Op op, Wide a, Wide b) {
         return a + b;
     case Op::Subtract:
         return a - b;
-    case Op::Multiply:
-        return a * b;
+    case Op::Multiply: {
+        // Beyond every tested range when even the wide type cannot hold it.
+        Wide product;
+        if (__builtin_mul_overflow(a, b, &product))
+            return std::numeric_limits<Wide>::max();
+        return product;
+    }
     }
     return 0;
 }
@@ -81,7 +87,7 @@ void CheckAgainstExact(const char *name, Op op, bool (*predicate)(A, B)) {
 #define ORV_SAME(P, T) +[](T a, T b) -> bool { return P(a, b); }
 #define ORV_MIXED(P, A, B) +[](A a, B b) -> bool { return P(a, b); }
 
-TEST(Overflow, CanAddMatchesExactArithmeticForAllEightTypes) {
+TEST(coreOverflow, CanAddMatchesExactArithmeticForAllEightTypes) {
     CheckAgainstExact<uint8>("CanAdd uint8", Op::Add, ORV_SAME(CanAdd, uint8));
     CheckAgainstExact<uint16>("CanAdd uint16", Op::Add, ORV_SAME(CanAdd, uint16));
     CheckAgainstExact<uint32>("CanAdd uint32", Op::Add, ORV_SAME(CanAdd, uint32));
@@ -92,7 +98,7 @@ TEST(Overflow, CanAddMatchesExactArithmeticForAllEightTypes) {
     CheckAgainstExact<int64>("CanAdd int64", Op::Add, ORV_SAME(CanAdd, int64));
 }
 
-TEST(Overflow, CanAddSignedAndUnsignedMatchExactArithmetic) {
+TEST(coreOverflow, CanAddSignedAndUnsignedMatchExactArithmetic) {
     CheckAgainstExact<int8>("CanAddSigned 8", Op::Add, ORV_MIXED(CanAddSigned, int8, uint8));
     CheckAgainstExact<int16>("CanAddSigned 16", Op::Add, ORV_MIXED(CanAddSigned, int16, uint16));
     CheckAgainstExact<int32>("CanAddSigned 32", Op::Add, ORV_MIXED(CanAddSigned, int32, uint32));
@@ -106,7 +112,7 @@ TEST(Overflow, CanAddSignedAndUnsignedMatchExactArithmetic) {
                               ORV_MIXED(CanAddUnsigned, int64, uint64));
 }
 
-TEST(Overflow, CanSubtractMatchesExactArithmeticForAllEightTypes) {
+TEST(coreOverflow, CanSubtractMatchesExactArithmeticForAllEightTypes) {
     CheckAgainstExact<uint8>("CanSubtract uint8", Op::Subtract, ORV_SAME(CanSubtract, uint8));
     CheckAgainstExact<uint16>("CanSubtract uint16", Op::Subtract, ORV_SAME(CanSubtract, uint16));
     CheckAgainstExact<uint32>("CanSubtract uint32", Op::Subtract, ORV_SAME(CanSubtract, uint32));
@@ -117,7 +123,7 @@ TEST(Overflow, CanSubtractMatchesExactArithmeticForAllEightTypes) {
     CheckAgainstExact<int64>("CanSubtract int64", Op::Subtract, ORV_SAME(CanSubtract, int64));
 }
 
-TEST(Overflow, CanSubtractSignedMatchesExactArithmetic) {
+TEST(coreOverflow, CanSubtractSignedMatchesExactArithmetic) {
     CheckAgainstExact<int8>("CanSubtractSigned 8", Op::Subtract,
                             ORV_MIXED(CanSubtractSigned, int8, uint8));
     CheckAgainstExact<int16>("CanSubtractSigned 16", Op::Subtract,
@@ -128,7 +134,7 @@ TEST(Overflow, CanSubtractSignedMatchesExactArithmetic) {
                              ORV_MIXED(CanSubtractSigned, int64, uint64));
 }
 
-TEST(Overflow, CanSubtractUnsignedMatchesExactArithmeticForBothOperandOrders) {
+TEST(coreOverflow, CanSubtractUnsignedMatchesExactArithmeticForBothOperandOrders) {
     CheckAgainstExact<uint8>("CanSubtractUnsigned s8-u8", Op::Subtract,
                              ORV_MIXED(CanSubtractUnsigned, int8, uint8));
     CheckAgainstExact<uint16>("CanSubtractUnsigned s16-u16", Op::Subtract,
@@ -147,7 +153,7 @@ TEST(Overflow, CanSubtractUnsignedMatchesExactArithmeticForBothOperandOrders) {
                               ORV_MIXED(CanSubtractUnsigned, uint64, int64));
 }
 
-TEST(Overflow, CanMultiplyMatchesExactArithmeticForAllEightTypes) {
+TEST(coreOverflow, CanMultiplyMatchesExactArithmeticForAllEightTypes) {
     CheckAgainstExact<uint8>("CanMultiply uint8", Op::Multiply, ORV_SAME(CanMultiply, uint8));
     CheckAgainstExact<uint16>("CanMultiply uint16", Op::Multiply, ORV_SAME(CanMultiply, uint16));
     CheckAgainstExact<uint32>("CanMultiply uint32", Op::Multiply, ORV_SAME(CanMultiply, uint32));
@@ -165,7 +171,7 @@ struct EdgeCase {
     bool expected;
 };
 
-TEST(Overflow, DocumentedEdges) {
+TEST(coreOverflow, DocumentedEdges) {
     const EdgeCase cases[] = {
         {"CanAdd u32 (0xFFFFFFFF, 1)", CanAdd(uint32(0xFFFFFFFF), uint32(1)), false},
         {"CanAdd u32 (0xFFFFFFFE, 1)", CanAdd(uint32(0xFFFFFFFE), uint32(1)), true},
@@ -195,13 +201,13 @@ TEST(Overflow, DocumentedEdges) {
         EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
-TEST(Overflow, PredicatesAreUsableInConstantExpressions) {
+TEST(coreOverflow, PredicatesAreUsableInConstantExpressions) {
     static_assert(!CanAdd(maxuint64, uint64(1)));
     static_assert(CanMultiply(int16(-2), int16(-16383)));
     static_assert(!CanMultiply(int16(-2), int16(-16384)));
 }
 
-TEST(Integers, WidthsAndLimits) {
+TEST(coreIntegers, WidthsAndLimits) {
     static_assert(sizeof(int8) == 1 && sizeof(uint8) == 1);
     static_assert(sizeof(int16) == 2 && sizeof(uint16) == 2);
     static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4);
