@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a scratch root with dpkg -x and
+# checks its control data, its files and that the packaged helper answers.
+# usage: deb_test.sh BUILD-DIR LIB-DIR APP-DEFAULTS-DIR
+set -euo pipefail
+build=$1 libdir=$2 appdir=$3
+command -v dpkg >/dev/null && command -v dpkg-deb >/dev/null || { echo "no dpkg"; exit 77; }
+src=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/pkg/*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, got: ${debs[*]}"
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = orvui ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libx11-6 libxt6 libxaw7; do
+  grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+dpkg-deb -e "$deb" "$work/control"
+for c in OrvUI ORVProgress; do
+  grep -qx "$appdir/$c" "$work/control/conffiles" || fail "$appdir/$c is no conffile"
+done
+
+dpkg -x "$deb" "$work/root"
+root=$work/root
+for p in orvui orvui-xlat; do
+  [ -x "$root/usr/bin/$p" ] || fail "usr/bin/$p missing"
+done
+for f in "$src"/xlat/*.xlat; do
+  cmp -s "$f" "$root$libdir/$(basename "$f")" || fail "$libdir/$(basename "$f") not packaged"
+done
+for c in OrvUI ORVProgress; do
+  [ -f "$root$appdir/$c" ] || fail "$appdir/$c not packaged"
+done
+for page in orvui orvui-xlat; do
+  ls "$root"/usr/share/man/man1/"$page".1* >/dev/null 2>&1 || fail "man page $page not packaged"
+done
+
+# Every library the helper loads comes from a declared dependency (or from
+# a package the system cannot be without).
+for lib in $(objdump -p "$root/usr/bin/orvui" | awk '/NEEDED/ {print $2}'); do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  [ -n "$path" ] || fail "cannot find $lib"
+  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1) ||
+    owner=$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)
+  [ -n "$owner" ] || continue
+  essential=$(dpkg-query -W -f='${Essential}' "$owner" 2>/dev/null || true)
+  [ "$essential" = yes ] || grep -qw -- "$owner" <<<"$depends" ||
+    fail "orvui needs $lib from $owner, which Depends lacks ($depends)"
+done
+
+# The packaged helper answers requests that fail before any window.
+answer() { # request expected-line
+  local out status
+  set +e
+  out=$(printf "$1" | env -u DISPLAY "$root/usr/bin/orvui")
+  status=$?
+  set -e
+  [ "$out" = "$2" ] || fail "orvui answered '$out' to '$1', wanted '$2'"
+  [ "$status" = 255 ] || fail "orvui exited with $status on '$1'"
+}
+answer 'PROGRESS:AUTO\n' 'Error: Bad command'
+answer 'REMIND\n' 'bad1'
+"$root/usr/bin/orvui-xlat" check "$root$libdir/de.xlat" || fail "packaged orvui-xlat rejects de.xlat"
+echo "deb test passed: $(basename "$deb")"
