@@ -644,3 +644,35 @@ Ink XClient::InkOf(Window w) {
             ink.bits.push_back(s.At(x, y) != bg);
     return ink;
 }
+
+Session::Session(bool windowManager, int width, int height)
+    : server(width, height), wm(windowManager ? std::make_unique<WindowManager>(server) : nullptr),
+      x(server.Name()) {}
+
+Program &Session::Start(const std::string &request,
+                        std::vector<std::pair<std::string, std::string>> vars) {
+    started = Clock::now();
+    program = std::make_unique<Program>(request, Program::Env{server.Name(), std::move(vars)});
+    return *program;
+}
+
+Window Session::Main(const char *cls) {
+    return x.Await(XClient::ByClass(cls, "ORVagentPreview"), program.get());
+}
+
+Window Session::Preview() {
+    return x.Await(XClient::ByName("ORVagentPreview"), program.get());
+}
+
+Outcome Session::Finish(std::chrono::milliseconds bound) {
+    return program->Finish(bound);
+}
+
+Window RemindList(XClient &x, Window viewport) {
+    for (Window c : x.Children(viewport)) {
+        auto inner = x.Children(c);
+        if (!inner.empty())
+            return inner[0];
+    }
+    return 0;
+}

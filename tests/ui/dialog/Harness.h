@@ -175,3 +175,24 @@ private:
 
 // Sleeps for the given time while checking that the program stays silent.
 bool StaysSilent(Program &p, std::chrono::milliseconds time);
+
+// One private display, openbox when asked, and the program on it.
+class Session {
+public:
+    explicit Session(bool windowManager, int width = 1280, int height = 800);
+    Program &Start(const std::string &request,
+                   std::vector<std::pair<std::string, std::string>> vars = {});
+    // The dialog's main window (class OrvUI or ORVProgress), once it is laid out.
+    Window Main(const char *cls = "OrvUI");
+    Window Preview();
+    Outcome Finish(std::chrono::milliseconds bound = 40s);
+
+    XServer server;
+    std::unique_ptr<WindowManager> wm;
+    XClient x;
+    std::unique_ptr<Program> program;
+    Clock::time_point started;
+};
+
+// The list inside the remind viewport (viewport -> clip -> list).
+Window RemindList(XClient &x, Window viewport);

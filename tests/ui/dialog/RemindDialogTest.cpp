@@ -1,0 +1,270 @@
+// The REMIND dialog: "Run now", the remind row, its countdown and the close request.
+#include "DialogTest.h"
+
+namespace {
+
+// Widgets of the REMIND form in creation order.
+struct RemindWidgets {
+    Window textmain = 0, text3 = 0, ok = 0, remind = 0, viewport = 0, list = 0;
+};
+
+RemindWidgets Parts(Session &s, Window shell, bool countdown) {
+    auto w = s.x.Widgets(shell);
+    RemindWidgets r;
+    EXPECT_EQ(w.size(), countdown ? 5u : 4u);
+    if (w.size() != (countdown ? 5u : 4u))
+        return r;
+    size_t i = 0;
+    r.textmain = w[i++];
+    if (countdown)
+        r.text3 = w[i++];
+    r.ok = w[i++];
+    r.remind = w[i++];
+    r.viewport = w[i++];
+    r.list = RemindList(s.x, r.viewport);
+    return r;
+}
+
+TEST(RemindDialog, RunNowAnswersRunall) {
+    Session s(true);
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_EQ(s.x.Title(shell), "Software updates");
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.ok, 0u);
+    s.x.Click(p.ok);
+    ExpectAnswer(s.Finish(), "RUNALL");
+}
+
+TEST(RemindDialog, LayoutPutsTheRemindRowBesideTheRightAlignedButton) {
+    Session s(false);
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.list, 0u);
+    Geometry text = s.x.Geom(p.textmain), ok = s.x.Geom(p.ok), remind = s.x.Geom(p.remind),
+             view = s.x.Geom(p.viewport), list = s.x.Geom(p.list);
+    EXPECT_EQ(text.width, 800);
+    EXPECT_EQ(text.height, 100);
+    EXPECT_EQ(ok.x, text.width + 2 * text.border - ok.width);
+    EXPECT_GT(ok.y, text.y + text.height);
+    EXPECT_EQ(remind.y, ok.y);
+    EXPECT_LT(remind.x, ok.x);
+    EXPECT_EQ(view.y, ok.y);
+    EXPECT_EQ(view.x, remind.x + remind.width + 8 * text.border);
+    EXPECT_EQ(view.height, 40);
+    // The widened viewport leaves the whole width of the list beside its scroll bar.
+    Window clip = 0, bar = 0;
+    for (Window c : s.x.Children(p.viewport))
+        (s.x.Children(c).empty() ? bar : clip) = c;
+    ASSERT_NE(bar, 0u);
+    ASSERT_NE(clip, 0u);
+    EXPECT_GE(s.x.Geom(clip).width, list.width);
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+TEST(RemindDialog, TitleEndsAtTheFirstNul) {
+    Session s(false);
+    RemindRequest r;
+    r.title = std::string("Up\0dates", 8);
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_EQ(s.x.Title(shell), "Up");
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+struct Preselect {
+    long remindTime, maxRemindTime;
+    const char *answer;
+};
+
+void PrintTo(const Preselect &p, std::ostream *os) {
+    *os << p.remindTime << "/" << p.maxRemindTime << " -> " << p.answer;
+}
+
+class RemindPreselection : public ::testing::TestWithParam<Preselect> {};
+
+// The time left stays far above the chosen delay, so trimming never moves the selection.
+TEST_P(RemindPreselection, RemindButtonAnswersTheSelectedDelay) {
+    Session s(false);
+    RemindRequest r;
+    r.remindTime = GetParam().remindTime;
+    r.maxRemindTime = GetParam().maxRemindTime;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.remind, 0u);
+    s.x.Click(p.remind);
+    ExpectAnswer(s.Finish(), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, RemindPreselection,
+    ::testing::Values(Preselect{7200, 86400, "REMIND:7200"}, Preselect{60, 86400, "REMIND:60"},
+                      Preselect{100, 86400, "REMIND:300"}, Preselect{0, 86400, "REMIND:3600"},
+                      Preselect{-5, 86400, "REMIND:3600"}, Preselect{86400, 500000, "REMIND:86400"},
+                      Preselect{432000, 500000, "REMIND:432000"},
+                      Preselect{500000, 500000, "REMIND:60"}));
+
+TEST(RemindDialog, ChoosingAnotherDelayInTheList) {
+    Session s(false);
+    RemindRequest r;
+    r.remindTime = 60; // the first row is selected and scrolled to the top
+    r.maxRemindTime = 500000;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.list, 0u);
+    Geometry list = s.x.Geom(p.list);
+    int row = list.height / 17;
+    s.x.ClickAt(p.list, list.width / 2, row + row / 2 + 1); // the second row
+    s.x.Click(p.remind);
+    ExpectAnswer(s.Finish(), "REMIND:300");
+}
+
+// Trimming removes rows from the list, which the list shows by getting shorter.
+TEST(RemindDialog, TrimmingMovesTheSelectionToTheLongestDelayLeft) {
+    Session s(false);
+    RemindRequest r;
+    r.remindTime = 3600;
+    r.maxRemindTime = 3600;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.list, 0u);
+    int first = s.x.Geom(p.list).height;
+    int now = first;
+    ASSERT_TRUE(
+        s.x.WaitFor([&] { return (now = s.x.Geom(p.list).height) < first; }, 15s, s.program.get()))
+        << "the list never got shorter\n"
+        << s.Finish();
+    // 17 rows became 6: eleven rows of equal height went.
+    ASSERT_EQ((first - now) % 11, 0) << first << " -> " << now;
+    int rowHeight = (first - now) / 11;
+    EXPECT_EQ(first - 17 * rowHeight, now - 6 * rowHeight);
+    s.x.Click(p.remind);
+    ExpectAnswer(s.Finish(), "REMIND:2700");
+}
+
+TEST(RemindDialog, CountdownGivesTheRemindAnswerAfterTrimming) {
+    Session s(false);
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 5;
+    r.remindTime = 3600;
+    r.maxRemindTime = 3600;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, true);
+    if (p.text3) {
+        Geometry text = s.x.Geom(p.textmain), label = s.x.Geom(p.text3);
+        EXPECT_EQ(label.width, text.width);
+        EXPECT_GT(label.y, text.y + text.height);
+        EXPECT_GT(s.x.Geom(p.ok).y, label.y + label.height);
+    }
+    Outcome o = s.Finish();
+    ExpectAnswer(o, "REMIND:2700");
+    EXPECT_GE(SecondsSince(s.started), 5.0) << "answered before the countdown ran out";
+}
+
+TEST(RemindDialog, CountdownOfOneSecond) {
+    Session s(false);
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 1;
+    r.remindTime = 86400;
+    r.maxRemindTime = 500000;
+    s.Start(r.Bytes());
+    ExpectAnswer(s.Finish(), "REMIND:86400");
+}
+
+TEST(RemindDialog, NoTimeLeftOffersImmediately) {
+    Session s(false);
+    RemindRequest r;
+    r.maxRemindTime = 30;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.list, 0u);
+    int first = s.x.Geom(p.list).height;
+    int now = first;
+    ASSERT_TRUE(
+        s.x.WaitFor([&] { return (now = s.x.Geom(p.list).height) < first; }, 15s, s.program.get()))
+        << s.Finish();
+    // One row is left of seventeen.
+    ASSERT_EQ((first - now) % 16, 0) << first << " -> " << now;
+    s.x.Click(p.remind);
+    ExpectAnswer(s.Finish(), "REMIND:0");
+}
+
+TEST(RemindDialog, CountdownWithNoTimeLeftAnswersZero) {
+    Session s(false);
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 3;
+    r.maxRemindTime = 30;
+    s.Start(r.Bytes());
+    ExpectAnswer(s.Finish(), "REMIND:0");
+}
+
+TEST(RemindDialog, LastSecondMakesTheRemindButtonInsensitive) {
+    Session s(false);
+    RemindRequest r;
+    r.maxRemindTime = 1;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, false);
+    ASSERT_NE(p.list, 0u);
+    int rows = s.x.Geom(p.list).height;
+    EXPECT_FALSE(s.x.DrawnInsensitive(p.ok));
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.DrawnInsensitive(p.remind); }, 15s, s.program.get()))
+        << "the remind button never turned insensitive\n"
+        << s.Finish();
+    s.x.Click(p.remind);
+    EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "an insensitive button answered";
+    EXPECT_EQ(s.x.Geom(p.list).height, rows) << "the list must no longer change";
+    EXPECT_FALSE(s.x.DrawnInsensitive(p.ok));
+    s.x.Click(p.ok);
+    ExpectAnswer(s.Finish(), "RUNALL");
+}
+
+struct CloseCase {
+    const char *name;
+    bool windowManager;
+};
+
+class RemindClose : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(RemindClose, CloseRequestAnswersClosed) {
+    Session s(GetParam().windowManager);
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    if (GetParam().windowManager) {
+        s.x.CloseByWindowManager(shell);
+    } else {
+        // Another protocol message is no close request.
+        s.x.SendProtocol(shell, "WM_TAKE_FOCUS");
+        EXPECT_TRUE(StaysSilent(*s.program, 1500ms));
+        s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    }
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(By, RemindClose,
+                         ::testing::Values(CloseCase{"WindowManager", true},
+                                           CloseCase{"DeleteMessage", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

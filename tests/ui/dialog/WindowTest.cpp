@@ -1,0 +1,112 @@
+// Placement on the screen and the endings through the error handlers.
+#include "DialogTest.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+
+void PrintTo(const ScreenSize &s, std::ostream *os) {
+    *os << s.width << "x" << s.height;
+}
+
+class Centring : public ::testing::TestWithParam<ScreenSize> {};
+
+// Without a window manager the position on the root is the one the dialog chose.
+TEST_P(Centring, RemindDialogIsCentredEvenWhenLargerThanTheScreen) {
+    Session s(false, GetParam().width, GetParam().height);
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    Geometry g = s.x.Geom(shell);
+    EXPECT_EQ(g.x, (GetParam().width - g.width) / 2);
+    EXPECT_EQ(g.y, (GetParam().height - g.height) / 2);
+    if (GetParam().width < g.width) {
+        EXPECT_LT(g.x, 0);
+    }
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Centring,
+                         ::testing::Values(ScreenSize{1280, 800}, ScreenSize{1024, 768},
+                                           ScreenSize{640, 480}, ScreenSize{400, 120}));
+
+TEST(Centring, ProgressDialogIsCentred) {
+    Session s(false, 1000, 700);
+    s.Start(ProgressRequest{}.Bytes());
+    Window shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    Geometry g = s.x.Geom(shell);
+    EXPECT_EQ(g.x, (1000 - g.width) / 2);
+    EXPECT_EQ(g.y, (700 - g.height) / 2);
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+struct Lost {
+    const char *name;
+    std::string request;
+    const char *cls;
+};
+
+std::string RemindCountingDown() {
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 60;
+    return r.Bytes();
+}
+
+std::string ActionWithRemindAndCancel() {
+    ActionRequest r;
+    r.modifiers = ":REMIND:CANCEL";
+    return r.Bytes();
+}
+
+class LosingTheDisplay : public ::testing::TestWithParam<Lost> {};
+
+TEST_P(LosingTheDisplay, AnswersXIOError) {
+    Session s(false);
+    s.Start(GetParam().request);
+    ASSERT_NE(s.Main(GetParam().cls), 0u) << s.Finish();
+    s.x.Close(); // the harness must not lose its own connection with it
+    s.server.Kill();
+    ExpectError(s.Finish(), "XIOError");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, LosingTheDisplay,
+                         ::testing::Values(Lost{"Remind", RemindCountingDown(), "OrvUI"},
+                                           Lost{"ActionUI", ActionWithRemindAndCancel(), "OrvUI"},
+                                           Lost{"Progress", ProgressRequest{}.Bytes(),
+                                                "ORVProgress"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+std::string UnusedDisplay() {
+    for (int n = 4000;; ++n) {
+        struct stat st;
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
+            return ":" + std::to_string(n);
+    }
+}
+
+TEST(ErrorHandlers, ActionDialogWithoutUsableDisplayAnswersXtError) {
+    std::string display = UnusedDisplay();
+    ActionRequest r;
+    Program p(r.Bytes(), Program::Env{display, {}});
+    Outcome o = p.Finish();
+    SCOPED_TRACE(::testing::Message() << o);
+    ASSERT_FALSE(o.timedOut);
+    EXPECT_EQ(o.out.rfind("XtError: ", 0), 0u);
+    EXPECT_NE(o.out.find(display), std::string::npos) << "the toolkit's message names the display";
+    ASSERT_FALSE(o.out.empty());
+    EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "exactly one line";
+    EXPECT_EQ(o.status, 255);
+    EXPECT_TRUE(o.lineBeforeExit);
+}
+
+} // namespace
