@@ -37,23 +37,29 @@ FormatOverrideSet::FormatOverrideSet(UStringRef<UTF8> text) {
     std::sort(overrides.begin(), overrides.end());
 }
 
-UStringRef<UTF8> FormatOverrideSet::operator[](UStringRef<UTF8> source) const {
+bool FormatOverrideSet::Find(UStringRef<UTF8> source, UStringRef<UTF8> &override) const {
     auto const found = std::lower_bound(overrides.begin(), overrides.end(),
                                         FormatBinding(source, UStringRef<UTF8>()));
     if (found == overrides.end() || found->first != source)
+        return false;
+    override = found->second;
+    return true;
+}
+
+UStringRef<UTF8> FormatOverrideSet::operator[](UStringRef<UTF8> source) const {
+    UStringRef<UTF8> override;
+    if (!Find(source, override))
         throw FormatOverrideNotFound();
-    return found->second;
+    return override;
 }
 
 UStringRef<UTF8> FormatOverrideContext::Override(UStringRef<UTF8> source,
                                                  UStringRef<UTF8> fallback) const {
     for (FormatOverrideScope const *scope = scopes.First(); scope != nullptr;
          scope = scopes.DownCast(scope->Next())) {
-        try {
-            return (*scope->set)[source];
-        } catch (...) {
-            // A set that lacks the text, or fails in any way, is passed over.
-        }
+        UStringRef<UTF8> override;
+        if (scope->set->Find(source, override))
+            return override;
     }
     return fallback;
 }

@@ -20,7 +20,11 @@ public:
     // One entry per line "source<TAB>override"; see the .cpp for the rules.
     explicit FormatOverrideSet(UStringRef<UTF8> text);
 
+    // Throws FormatOverrideNotFound when no entry has exactly this source.
     UStringRef<UTF8> operator[](UStringRef<UTF8> source) const;
+    // The same lookup without the exception: most texts have no override,
+    // and the context asks once per text and digit.
+    bool Find(UStringRef<UTF8> source, UStringRef<UTF8> &override) const;
 
     FormatBindings Entries() const {
         return FormatBindings(overrides.data(), overrides.data() + overrides.size());
