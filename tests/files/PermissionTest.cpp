@@ -58,7 +58,9 @@ TEST_F(files_Unreadable, FileGivesFilePermissionError) {
     });
     if (status == -2)
         GTEST_SKIP() << "running as root and there is no user \"nobody\" to drop to";
-    EXPECT_EQ(status, 0) << "1: opened, 2: another error, 100: could not drop privileges";
+    if (status == 100)
+        GTEST_SKIP() << "running as root without the right to become \"nobody\"";
+    EXPECT_EQ(status, 0) << "1: opened, 2: another error";
 }
 
 TEST_F(files_Unreadable, DirectoryOnTheWayGivesFilePermissionError) {
@@ -78,7 +80,9 @@ TEST_F(files_Unreadable, DirectoryOnTheWayGivesFilePermissionError) {
     });
     if (status == -2)
         GTEST_SKIP() << "running as root and there is no user \"nobody\" to drop to";
-    EXPECT_EQ(status, 0) << "1: opened, 2: another error, 3: status obtained, 100: no drop";
+    if (status == 100)
+        GTEST_SKIP() << "running as root without the right to become \"nobody\"";
+    EXPECT_EQ(status, 0) << "1: opened, 2: another error, 3: status obtained";
 }
 
 } // namespace
