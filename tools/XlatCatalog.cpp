@@ -108,13 +108,18 @@ void Offers(std::ostream &out, XlatText const &t) {
             list += " ";
         list += "{" + name + "}";
     }
-    Line(out, ("Placeholders: " + list + "; use them in any order, or leave some out.").c_str());
+    Line(out, ("Placeholders: " + list).c_str());
+    Line(out, "A translation may use them in any order, repeat them or leave some out.");
 }
 
 } // namespace
 
 ConstArrayOf<XlatText> XlatCatalog() {
     return ConstArrayOf<XlatText>(cCatalog, cCatalog + sizeof cCatalog / sizeof cCatalog[0]);
+}
+
+bool XlatShownByDialogs(XlatText const &text) {
+    return text.use != XlatUse::Minus && !(text.use == XlatUse::Interval && text.seconds < 0);
 }
 
 XlatText const *FindXlatText(UStringRef<UTF8> source) {
@@ -169,6 +174,8 @@ void WriteXlatTemplate(std::ostream &out) {
                 break;
             case XlatUse::Minus:
                 Group(out, "Minus sign of negative numbers, put in as it is");
+                Line(out,
+                     "The dialogs show no negative numbers; the sign is here for completeness.");
                 break;
             case XlatUse::Number:
                 Group(out, "Number layout");
@@ -183,6 +190,12 @@ void WriteXlatTemplate(std::ostream &out) {
             lastWhere = nullptr;
         }
         bool const format = t.use != XlatUse::Digit && t.use != XlatUse::Minus;
+        if (t.use == XlatUse::Interval && t.seconds < 0 && lastWhere != nullptr &&
+            std::strncmp(lastWhere, "Negative", 8) != 0) {
+            out << '\n';
+            Line(out, "The dialogs count down to zero and never show the negative times below;");
+            Line(out, "they are here for completeness.");
+        }
         if (t.where != nullptr && t.where != lastWhere) {
             out << '\n';
             Line(out, t.where);

@@ -28,6 +28,10 @@ struct XlatText {
 
 ConstArrayOf<XlatText> XlatCatalog();
 
+// False for the texts of negative numbers and times: the library has them,
+// but the dialogs count down to zero and count actions from one.
+bool XlatShownByDialogs(XlatText const &text);
+
 // Null when the helper never looks the text up.
 XlatText const *FindXlatText(UStringRef<UTF8> source);
 

@@ -115,8 +115,14 @@ private:
     void Warn(uint32 line, std::string const &message) {
         theFindings.push_back(XlatFinding{line, false, message});
     }
+    // Texts the dialogs never show cannot make them fail; their faults are
+    // still worth knowing.
     void Fail(uint32 line, std::string const &message) {
-        theFindings.push_back(XlatFinding{line, true, message});
+        if (theShown)
+            theFindings.push_back(XlatFinding{line, true, message});
+        else
+            theFindings.push_back(
+                XlatFinding{line, false, message + " (the dialogs never show this text)"});
     }
 
     static std::string Folded(UStringRef<UTF8> s) {
@@ -147,6 +153,7 @@ private:
             UStringRef<UTF8>(Reinterpret<Unit const *>(alone.data()),
                              Reinterpret<Unit const *>(alone.data()) + alone.size()));
         FormatOverrideScope const scope(set, GlobalFormatOverrideContext());
+        theShown = XlatShownByDialogs(t);
         try {
             AutoUString<UTF8> const shown = RunAsTheHelper(t);
             if (theLocale != nullptr)
@@ -261,6 +268,7 @@ private:
     char const *theLocale;
     FormatOverrideSet theSet;
     std::vector<XlatFinding> theFindings;
+    bool theShown = true;
 };
 
 } // namespace

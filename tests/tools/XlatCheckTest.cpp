@@ -75,7 +75,11 @@ std::vector<Case> const cCases = {
     {"SingleDayHasNoDays",
      "1 day\t{days} Tag\n",
      {{1, true, "{days} is not a placeholder of '1 day', which has none"}}},
-    {"NegativeSingleDay", "-1 day\t-1 Tag{\n", {{1, true, "'{' is never closed"}}},
+    {"NegativeTimesAreNeverShown",
+     "-1 day\t-1 Tag{\n-{days} days\t{x}\n-\t\xFF\n",
+     {{1, false, "'{' is never closed; write {_obrace} for a brace (the dialogs never show"},
+      {2, false, "{x} is not a placeholder"},
+      {3, false, "malformed UTF-8 (byte 0xFF) (the dialogs never show this text)"}}},
     {"ManyFaultsOneLine",
      "Hide\t{}{y}{_x}\n",
      {{1, true, "column 6: empty placeholder"},
@@ -121,7 +125,9 @@ std::vector<Case> const cCases = {
      {{1, true, "{k} is not a placeholder"}}},
 };
 
-void PrintTo(Case const &c, std::ostream *os) { *os << c.name; }
+void PrintTo(Case const &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class XlatCheckCases : public ::testing::TestWithParam<Case> {};
 
