@@ -6,7 +6,7 @@
 #include "core/Integers.h"
 #include "unicode/UStringRef.h"
 
-// Specialised per argument type; stateless, made as a temporary and called.
+// One instance per argument type; stateless, made as a temporary and called.
 template <class T> struct ObjectFormatter;
 
 template <> struct ObjectFormatter<uint64> { AutoUString<UTF8> operator()(uint64 value) const; };
