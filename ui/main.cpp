@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include "ui/Dialog.h"
+#include "ui/Request.h"
+
+#include <cstring>
+
+int main(int argc, char **argv) {
+    char line[cRequestLineSize];
+    if (!GetNextLine(line, sizeof line))
+        ExitCleanup(-1, badCommandError);
+    const struct {
+        const char *word;
+        int (*handler)(const char *, int, char **);
+    } commands[] = {
+        {progressCommand, DoProgressMessage},
+        {actionUICommand, DoActionUIMessage},
+        {remindCommand, DoRemindMessage},
+    };
+    for (const auto &command : commands) {
+        size_t length = strlen(command.word);
+        if (strncmp(line, command.word, length) == 0)
+            return command.handler(line + length, argc, argv);
+    }
+    ExitCleanup(-1, badCommandError);
+}

@@ -1,0 +1,56 @@
+// Kept alone in its translation unit so that a test or fuzz build can link its
+// own ExitCleanup instead.
+
+#include "ui/ExitCleanup.h"
+
+#include "ui/Dialog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// write() may take less than asked (a full pipe, a signal).
+void WriteAll(int fd, const char *bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+} // namespace
+
+void ExitCleanup(int status, const char *message) {
+    // An X error raised while the display closes below re-enters here; the
+    // agent must still get one line and the first status.
+    static bool exiting = false;
+    static int firstStatus = 0;
+    if (exiting) {
+        status = firstStatus;
+    } else {
+        exiting = true;
+        firstStatus = status;
+        if (message) {
+            WriteAll(1, message, strlen(message));
+            WriteAll(1, "\n", 1);
+            fsync(1);
+        }
+        fflush(stdout);
+        fsync(1);
+        fclose(stdout);
+        if (toplevel) {
+            WithdrawDialogWindows();
+            XtDestroyApplicationContext(app_context);
+        }
+    }
+    sleep(2);
+    exit(status);
+}

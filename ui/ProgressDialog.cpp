@@ -1,0 +1,64 @@
+// PROGRESS: the agent's message with a "Hide" button; Ctrl+H hides as well.
+
+#include "ui/Dialog.h"
+#include "ui/Request.h"
+#include "ui/Xlate.h"
+
+#include <X11/StringDefs.h>
+#include <X11/Xaw/Command.h>
+#include <X11/Xaw/Form.h>
+#include <X11/Xaw/Label.h>
+
+namespace {
+
+XtActionsRec progressActions[] = {
+    {const_cast<char *>("Hide"), Hide},
+    {const_cast<char *>("SystemMenuClose"), SystemMenuClose},
+    {const_cast<char *>("Nothing"), nullptr},
+};
+
+const char progressShellTranslations[] = "#override\n"
+                                         "\t\tCtrl<Key>H: Hide()\n"
+                                         "\t\t<Message>WM_PROTOCOLS:  SystemMenuClose()\n";
+
+} // namespace
+
+int DoProgressMessage(const char *modifiers, int argc, char **argv) {
+    static ProgressRequest request;
+    if (const char *error = ReadProgressRequest(stdin, modifiers, request))
+        ExitCleanup(-1, error);
+    xlateEnable = request.xlate;
+    gTitleString = request.title.bytes.get();
+    if (xlateEnable)
+        SetUpTranslation(request.xlatePath.Text());
+
+    Widget form = OpenDialogApplication("ORVProgress", progressActions, XtNumber(progressActions),
+                                        progressShellTranslations, false, &argc, argv);
+
+    WidgetArgs textArgs;
+    textArgs.International()
+        .Set(XtNborderWidth, 0)
+        .Set(XtNlabel, reinterpret_cast<XtArgVal>(request.message.Text()));
+    Widget text =
+        XtCreateManagedWidget("text", labelWidgetClass, form, textArgs.List(), textArgs.Count());
+
+    static Stringy hideLabel;
+    hideLabel = WidgetText("Hide", XlateHideLabel);
+    WidgetArgs buttonArgs;
+    buttonArgs.International()
+        .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text))
+        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(hideLabel)))
+        .Set(XtNvertDistance, 10);
+    Widget button = XtCreateManagedWidget("button", commandWidgetClass, form, buttonArgs.List(),
+                                          buttonArgs.Count());
+    CenterUnder(button, text);
+    XtAddCallback(button, XtNcallback, hide_command, nullptr);
+
+    RealizeUnmapped(toplevel);
+    // The Athena shell passes the keyboard on to its child when it is laid
+    // out; Ctrl+H is bound on the shell itself, so it keeps its keys.
+    XtSetKeyboardFocus(toplevel, None);
+    MapCentred(toplevel);
+    XtAppMainLoop(app_context);
+    return 0;
+}
