@@ -171,8 +171,16 @@ protected:
         ASSERT_NE(a.preview, 0u);
         ASSERT_FALSE(s.x.DrawnInsensitive(a.preview));
         s.x.Click(a.preview);
-        popup = s.Preview();
+        popup = Away(s.Preview());
         ASSERT_NE(popup, 0u) << "no preview window\n" << s.Finish();
+    }
+    // The preview opens over the main window; move it aside as a user would, so that
+    // clicks and looks reach the main window's buttons.
+    Window Away(Window w) {
+        if (w) {
+            EXPECT_TRUE(s.x.MoveTo(w, 0, 0));
+        }
+        return w;
     }
     void ExpectClosedAndUsable() {
         EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
@@ -214,7 +222,7 @@ TEST_F(PreviewWindow, ClosesByItsButtonAndOpensAgain) {
     s.x.Click(w[1]);
     ExpectClosedAndUsable();
     s.x.Click(a.preview);
-    Window again = s.Preview();
+    Window again = Away(s.Preview());
     ASSERT_NE(again, 0u) << "the preview did not open a second time\n" << s.Finish();
     EXPECT_TRUE(s.x.DrawnInsensitive(a.preview));
     s.x.Click(a.ok);
@@ -226,7 +234,7 @@ TEST_F(PreviewWindow, ClosesByTheWindowManager) {
     s.x.CloseByWindowManager(popup);
     ExpectClosedAndUsable();
     s.x.Click(a.preview);
-    ASSERT_NE(s.Preview(), 0u) << s.Finish();
+    ASSERT_NE(Away(s.Preview()), 0u) << s.Finish();
     s.x.Click(a.ok);
     ExpectAnswer(s.Finish(), "OK");
 }

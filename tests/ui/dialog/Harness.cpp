@@ -547,6 +547,16 @@ void XClient::CtrlH() {
     XSync(dpy_, False);
 }
 
+bool XClient::MoveTo(Window w, int x, int y) {
+    Geometry before = Geom(w);
+    XMoveWindow(dpy_, w, x, y);
+    XSync(dpy_, False);
+    return WaitFor([&] {
+        Geometry now = Geom(w);
+        return now.rootX != before.rootX || now.rootY != before.rootY;
+    });
+}
+
 void XClient::SendProtocol(Window w, const char *protocol) {
     XEvent e{};
     e.xclient.type = ClientMessage;

@@ -156,6 +156,8 @@ public:
     void ClickAt(Window w, int x, int y);
     void MovePointerTo(Window w);
     void CtrlH();
+    // Moves a top-level window as a user would drag it, and waits until it has moved.
+    bool MoveTo(Window w, int x, int y);
     // The message a window manager sends when the user closes a window.
     void SendProtocol(Window w, const char *protocol);
     // Asks the running window manager to close the window (_NET_CLOSE_WINDOW).
