@@ -155,7 +155,7 @@ std::vector<Bytes> Corpus() {
 
 } // namespace
 
-TEST(UnicodeDifferential, DecoderAgreesWithIconvOnLargeCorpus) {
+TEST(unicodeDifferential, DecoderAgreesWithIconvOnLargeCorpus) {
     IconvDecoder theirs;
     ASSERT_TRUE(theirs.Usable());
     std::vector<Bytes> const corpus = Corpus();

@@ -17,7 +17,7 @@ char const *const cLocales[] = {"C", "C.UTF-8", "de_DE.UTF-8", "de_DE.ISO-8859-1
 
 // Runs each test in a locale of its choosing and puts the process's
 // character-type locale back afterwards.
-class UnicodeLocaleText : public ::testing::Test {
+class unicodeLocaleText : public ::testing::Test {
 protected:
     void SetUp() override { theSaved = std::setlocale(LC_CTYPE, nullptr); }
     void TearDown() override {
@@ -94,7 +94,7 @@ Case const cCases[] = {
 
 } // namespace
 
-TEST_F(UnicodeLocaleText, UTF8ToMultiByteInEveryLocale) {
+TEST_F(unicodeLocaleText, UTF8ToMultiByteInEveryLocale) {
     for (char const *locale : cLocales) {
         Use(locale);
         bool const isC = std::strcmp(locale, "C") == 0;
@@ -118,7 +118,7 @@ TEST_F(UnicodeLocaleText, UTF8ToMultiByteInEveryLocale) {
     }
 }
 
-TEST_F(UnicodeLocaleText, FourByteCharactersAreNeverCut) {
+TEST_F(unicodeLocaleText, FourByteCharactersAreNeverCut) {
     // Characters whose locale form is longer than three bytes each still
     // come back whole, however many there are.
     Use("de_DE.UTF-8");
@@ -142,7 +142,7 @@ TEST_F(UnicodeLocaleText, FourByteCharactersAreNeverCut) {
     EXPECT_EQ(expected, BytesOf(fromWide));
 }
 
-TEST_F(UnicodeLocaleText, MalformedUTF8FailsBeforeTheCLibrary) {
+TEST_F(unicodeLocaleText, MalformedUTF8FailsBeforeTheCLibrary) {
     for (char const *locale : cLocales) {
         Use(locale);
         SCOPED_TRACE(locale);
@@ -152,7 +152,7 @@ TEST_F(UnicodeLocaleText, MalformedUTF8FailsBeforeTheCLibrary) {
     }
 }
 
-TEST_F(UnicodeLocaleText, UnrepresentableUTF32Fails) {
+TEST_F(unicodeLocaleText, UnrepresentableUTF32Fails) {
     struct Probe {
         char const *locale;
         uint32 point;
@@ -173,7 +173,7 @@ TEST_F(UnicodeLocaleText, UnrepresentableUTF32Fails) {
     }
 }
 
-TEST_F(UnicodeLocaleText, MultiByteToUTF32FillsEveryUnit) {
+TEST_F(unicodeLocaleText, MultiByteToUTF32FillsEveryUnit) {
     Use("de_DE.ISO-8859-1");
     std::string const text = "\xE9t\xE9 \x80\xFF";
     AutoUString<UTF32> const wide = MakeUTF32String(Mb(text));
@@ -191,7 +191,7 @@ TEST_F(UnicodeLocaleText, MultiByteToUTF32FillsEveryUnit) {
     ExpectTerminated(empty);
 }
 
-TEST_F(UnicodeLocaleText, InvalidMultiByteFails) {
+TEST_F(unicodeLocaleText, InvalidMultiByteFails) {
     struct Probe {
         char const *locale;
         char const *text;
@@ -208,7 +208,7 @@ TEST_F(UnicodeLocaleText, InvalidMultiByteFails) {
     }
 }
 
-TEST_F(UnicodeLocaleText, ViewsWithoutTerminatorConvertOnlyTheirUnits) {
+TEST_F(unicodeLocaleText, ViewsWithoutTerminatorConvertOnlyTheirUnits) {
     Use("C.UTF-8");
     // No 0 unit follows these views: the C library must not read past them.
     Points const points = {'a', 'b', 0xE9};
@@ -230,7 +230,7 @@ TEST_F(UnicodeLocaleText, ViewsWithoutTerminatorConvertOnlyTheirUnits) {
     ExpectTerminated(MakeUTF32String(UStringRef<MBCSTextEncoding>()));
 }
 
-TEST_F(UnicodeLocaleText, ZeroUnitEndsTheConversion) {
+TEST_F(unicodeLocaleText, ZeroUnitEndsTheConversion) {
     Use("de_DE.UTF-8");
     Points const points = {'a', 0, 'b', 0};
     AutoUString<MBCSTextEncoding> const mb =
@@ -239,7 +239,7 @@ TEST_F(UnicodeLocaleText, ZeroUnitEndsTheConversion) {
     ExpectTerminated(mb);
 }
 
-TEST_F(UnicodeLocaleText, UTF32Conversions) {
+TEST_F(unicodeLocaleText, UTF32Conversions) {
     Use("C");
     Points const points = {'h', 0xE9, 0x1F600};
     AutoUString<UTF8> const narrow = MakeUTF8String(U32(points));
@@ -254,7 +254,7 @@ TEST_F(UnicodeLocaleText, UTF32Conversions) {
     EXPECT_STREQ("plain", same.begin());
 }
 
-TEST_F(UnicodeLocaleText, FailedConversionLeavesNothingAllocated) {
+TEST_F(unicodeLocaleText, FailedConversionLeavesNothingAllocated) {
     // Run under the leak checker this shows the intermediate arrays freed
     // on every failing path.
     Use("de_DE.ISO-8859-1");

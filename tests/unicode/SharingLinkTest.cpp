@@ -33,7 +33,7 @@ std::vector<SharingLink const *> Ring(SharingLink const &first) {
 
 } // namespace
 
-TEST(UnicodeSharingLink, CopyJoinsRightAfterSource) {
+TEST(unicodeSharingLink, CopyJoinsRightAfterSource) {
     SharingLink a;
     EXPECT_TRUE(a.Alone());
     SharingLink b(a);
@@ -42,7 +42,7 @@ TEST(UnicodeSharingLink, CopyJoinsRightAfterSource) {
     EXPECT_EQ((std::vector<SharingLink const *>{&a, &c, &b}), Ring(a));
 }
 
-TEST(UnicodeSharingLink, DestructionUnlinks) {
+TEST(unicodeSharingLink, DestructionUnlinks) {
     SharingLink a;
     {
         SharingLink b(a);
@@ -53,7 +53,7 @@ TEST(UnicodeSharingLink, DestructionUnlinks) {
     EXPECT_EQ(&a, a.Previous());
 }
 
-TEST(UnicodeSharingLink, SwapExchangesRingPositions) {
+TEST(unicodeSharingLink, SwapExchangesRingPositions) {
     // Two rings: (a1 a2 a3) and (b1 b2); and the cases where the two links
     // are neighbours in one ring or alone.
     SharingLink a1, b1;
@@ -85,7 +85,7 @@ TEST(UnicodeSharingLink, SwapExchangesRingPositions) {
     EXPECT_EQ(3u, Ring(lone1).size());
 }
 
-TEST(UnicodeSharingLink, AssignmentMovesToSourceRing) {
+TEST(unicodeSharingLink, AssignmentMovesToSourceRing) {
     SharingLink a, x;
     SharingLink b(a), y(x);
     y = a;
@@ -95,7 +95,7 @@ TEST(UnicodeSharingLink, AssignmentMovesToSourceRing) {
     EXPECT_EQ(3u, Ring(a).size());
 }
 
-TEST(UnicodeSharedUString, LastMemberOfRingFreesTheArray) {
+TEST(unicodeSharedUString, LastMemberOfRingFreesTheArray) {
     ResetArrayFrees();
     AutoUString<UTF8> source = Made("shared");
     std::uintptr_t const array = Address(source.begin());
@@ -118,7 +118,7 @@ TEST(UnicodeSharedUString, LastMemberOfRingFreesTheArray) {
     EXPECT_EQ(1, ArrayFrees(array));
 }
 
-TEST(UnicodeSharedUString, AssignmentLeavesOldRing) {
+TEST(unicodeSharedUString, AssignmentLeavesOldRing) {
     ResetArrayFrees();
     SharedUString<UTF8> a(Made("first"));
     SharedUString<UTF8> b(Made("second"));
@@ -157,7 +157,7 @@ TEST(UnicodeSharedUString, AssignmentLeavesOldRing) {
     EXPECT_TRUE(a.NullTerminated());
 }
 
-TEST(UnicodeSharedUString, DefaultIsEmptyAndAlone) {
+TEST(unicodeSharedUString, DefaultIsEmptyAndAlone) {
     SharedUString<UTF16> s;
     EXPECT_EQ(nullptr, s.begin());
     EXPECT_FALSE(s.NullTerminated());

@@ -49,7 +49,7 @@ Sample const cSamples[] = {
 
 } // namespace
 
-TEST(UnicodeTranscode, EverySampleInEveryDirection) {
+TEST(unicodeTranscode, EverySampleInEveryDirection) {
     for (Sample const &s : cSamples) {
         SCOPED_TRACE(s.utf32.size());
         EXPECT_EQ(s.utf32, Units(UTFTranscode<UTF32, UTF8>(View<UTF8>(s.utf8))));
@@ -70,7 +70,7 @@ TEST(UnicodeTranscode, EverySampleInEveryDirection) {
     }
 }
 
-TEST(UnicodeTranscode, EmptyTextInEveryDirection) {
+TEST(unicodeTranscode, EmptyTextInEveryDirection) {
     Bytes const noBytes;
     Words const noWords;
     Points const noPoints;
@@ -104,7 +104,7 @@ TEST(UnicodeTranscode, EmptyTextInEveryDirection) {
     }
 }
 
-TEST(UnicodeTranscode, SameEncodingGivesAFreshCopy) {
+TEST(unicodeTranscode, SameEncodingGivesAFreshCopy) {
     Points const units = {0x41, 0xD800, 0x7FFFFFFF};
     AutoUString<UTF32> const copy = Transcode(View<UTF32>(units), UTF32());
     EXPECT_NE(units.data(), copy.begin());
@@ -112,7 +112,7 @@ TEST(UnicodeTranscode, SameEncodingGivesAFreshCopy) {
     ExpectOwnedAndTerminated(copy);
 }
 
-TEST(UnicodeTranscode, SurrogateFromUTF32EncodesButDoesNotComeBack) {
+TEST(unicodeTranscode, SurrogateFromUTF32EncodesButDoesNotComeBack) {
     Points const units = {'a', 0xD800, 'b'};
     AutoUString<UTF8> const narrow = Transcode(View<UTF32>(units), UTF8());
     EXPECT_EQ((Bytes{'a', 0xED, 0xA0, 0x80, 'b'}), Units(narrow));
@@ -121,7 +121,7 @@ TEST(UnicodeTranscode, SurrogateFromUTF32EncodesButDoesNotComeBack) {
     EXPECT_THROW(UTFTranscode<UTF16>(View<UTF32>(units)), InvalidTextEncoding);
 }
 
-TEST(UnicodeTranscode, UnencodableUTF32Throws) {
+TEST(unicodeTranscode, UnencodableUTF32Throws) {
     for (uint32 cp : {0x110000u, 0x1FFFFFu}) {
         Points const units = {cp};
         EXPECT_NO_THROW(UTFTranscode<UTF8>(View<UTF32>(units)));
@@ -131,7 +131,7 @@ TEST(UnicodeTranscode, UnencodableUTF32Throws) {
     EXPECT_THROW(UTFTranscode<UTF8>(View<UTF32>(tooBig)), InvalidTextEncoding);
 }
 
-TEST(UnicodeTranscode, MalformedInputAfterGoodTextThrows) {
+TEST(unicodeTranscode, MalformedInputAfterGoodTextThrows) {
     Bytes const bytes = {'g', 'o', 'o', 'd', 0xC3, 0xA9, 0xE2, 0x82};
     EXPECT_THROW(UTFTranscode<UTF32>(View<UTF8>(bytes)), InvalidTextEncoding);
     EXPECT_THROW(UTFTranscode<UTF16>(View<UTF8>(bytes)), InvalidTextEncoding);
@@ -139,7 +139,7 @@ TEST(UnicodeTranscode, MalformedInputAfterGoodTextThrows) {
     EXPECT_THROW(UTFTranscode<UTF8>(View<UTF16>(words)), InvalidTextEncoding);
 }
 
-TEST(UnicodeAdapters, InputAdapterWalksCodePoints) {
+TEST(unicodeAdapters, InputAdapterWalksCodePoints) {
     Bytes const bytes = {'a', 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x00};
     auto it = UTFGetter<UTF8>(bytes.data(), bytes.data() + bytes.size());
     auto const end = UTFGetter<UTF8>(bytes.data() + bytes.size(), bytes.data() + bytes.size());
@@ -154,7 +154,7 @@ TEST(UnicodeAdapters, InputAdapterWalksCodePoints) {
     EXPECT_TRUE(it == end);
 }
 
-TEST(UnicodeAdapters, InputAdapterThrowsWhenAnnouncedLengthRunsPastEnd) {
+TEST(unicodeAdapters, InputAdapterThrowsWhenAnnouncedLengthRunsPastEnd) {
     // The lead announces 4 units but only 2 remain before the end.
     Bytes const bytes = {0xF0, 0x9F, 0x98, 0x80};
     EXPECT_THROW(UTFGetter<UTF8>(bytes.data(), bytes.data() + 2), InvalidTextEncoding);
@@ -166,14 +166,14 @@ TEST(UnicodeAdapters, InputAdapterThrowsWhenAnnouncedLengthRunsPastEnd) {
     EXPECT_THROW(++w, InvalidTextEncoding);
 }
 
-TEST(UnicodeAdapters, UTF32InputIsUnchecked) {
+TEST(unicodeAdapters, UTF32InputIsUnchecked) {
     Points const units = {0xD800, 0xFFFFFFFF};
     auto it = UTFGetter<UTF32>(units.data(), units.data() + 2);
     EXPECT_EQ(0xD800u, *it++);
     EXPECT_EQ(0xFFFFFFFFu, *it);
 }
 
-TEST(UnicodeAdapters, OutputAdapterWritesUnits) {
+TEST(unicodeAdapters, OutputAdapterWritesUnits) {
     Bytes bytes;
     auto out8 = UTFPutter<UTF8>(std::back_inserter(bytes));
     *out8++ = 0x41;
@@ -193,7 +193,7 @@ TEST(UnicodeAdapters, OutputAdapterWritesUnits) {
     EXPECT_EQ(3u, words.size());
 }
 
-TEST(UnicodeTranscode, RandomRoundTripsAcrossAllEncodings) {
+TEST(unicodeTranscode, RandomRoundTripsAcrossAllEncodings) {
     std::mt19937 random(20261216);
     std::uniform_int_distribution<uint32> scalar(0, 0x10FFFF - 0x800);
     std::uniform_int_distribution<int> length(0, 40);

@@ -24,7 +24,7 @@ AutoUString<UTF8> Made(char const *text) {
 
 } // namespace
 
-TEST(UnicodeStringRef, DefaultViewIsNull) {
+TEST(unicodeStringRef, DefaultViewIsNull) {
     UStringRef<UTF8> s;
     EXPECT_EQ(nullptr, s.begin());
     EXPECT_EQ(nullptr, s.end());
@@ -33,7 +33,7 @@ TEST(UnicodeStringRef, DefaultViewIsNull) {
     EXPECT_EQ(0u, s.size());
 }
 
-TEST(UnicodeStringRef, SizeCountsUnitsNotBytes) {
+TEST(unicodeStringRef, SizeCountsUnitsNotBytes) {
     alignas(4) unsigned char bytes[6] = {'a', 0, 'b', 0, 'c', 0};
     auto *units16 = reinterpret_cast<UTF16::Unit const *>(bytes);
     UStringRef<UTF16> s16(units16, units16 + 3);
@@ -46,14 +46,14 @@ TEST(UnicodeStringRef, SizeCountsUnitsNotBytes) {
     EXPECT_EQ(2u, UStringRef<UTF32>(units32, units32 + 2).size());
 }
 
-TEST(UnicodeStringRef, MaxSizeIsAllOnes32) {
+TEST(unicodeStringRef, MaxSizeIsAllOnes32) {
     EXPECT_EQ(0xFFFFFFFFu, UStringRef<UTF8>().max_size());
     EXPECT_EQ(0xFFFFFFFFu, UStringRef<UTF32>().max_size());
     EXPECT_EQ(0xFFFFFFFFu, AutoUString<UTF16>().max_size());
     EXPECT_EQ(0xFFFFFFFFu, CopiedUString<UTF8>().max_size());
 }
 
-TEST(UnicodeStringRef, ViewKeepsFieldsAsGiven) {
+TEST(unicodeStringRef, ViewKeepsFieldsAsGiven) {
     unsigned char const text[] = "abc";
     UStringRef<UTF8> claimed(text, text + 3, UTF8(), true);
     UStringRef<UTF8> unclaimed(text, text + 3);
@@ -63,7 +63,7 @@ TEST(UnicodeStringRef, ViewKeepsFieldsAsGiven) {
     EXPECT_EQ(text + 3, claimed.end());
 }
 
-TEST(UnicodeStringRef, UnitTypesHaveTheirWidths) {
+TEST(unicodeStringRef, UnitTypesHaveTheirWidths) {
     EXPECT_EQ(1u, sizeof(UTF8::Unit));
     EXPECT_EQ(2u, sizeof(UTF16::Unit));
     EXPECT_EQ(4u, sizeof(UTF32::Unit));
@@ -71,7 +71,7 @@ TEST(UnicodeStringRef, UnitTypesHaveTheirWidths) {
     EXPECT_EQ(maxuint32, UTF32::Unit(-1));
 }
 
-TEST(UnicodeMakeUString, CopiesAndTerminates) {
+TEST(unicodeMakeUString, CopiesAndTerminates) {
     unsigned char const text[] = {'x', 'y', 'z'};
     AutoUString<UTF8> s = MakeUString(text, text + 3, UTF8());
     ASSERT_NE(nullptr, s.begin());
@@ -82,7 +82,7 @@ TEST(UnicodeMakeUString, CopiesAndTerminates) {
     EXPECT_TRUE(s.NullTerminated());
 }
 
-TEST(UnicodeMakeUString, EmptyRangeGivesEmptyButNotNull) {
+TEST(unicodeMakeUString, EmptyRangeGivesEmptyButNotNull) {
     AutoUString<UTF8> s = MakeUString(U8(""));
     ASSERT_NE(nullptr, s.begin());
     EXPECT_TRUE(s.empty());
@@ -95,7 +95,7 @@ TEST(UnicodeMakeUString, EmptyRangeGivesEmptyButNotNull) {
     EXPECT_EQ(0u, *fromNull.begin());
 }
 
-TEST(UnicodeMakeUString, FromOwnerLeavesOwnerIntact) {
+TEST(unicodeMakeUString, FromOwnerLeavesOwnerIntact) {
     AutoUString<UTF8> a = Made("hello");
     unsigned char const *before = a.begin();
     AutoUString<UTF8> b = MakeUString(static_cast<AutoUString<UTF8> const &>(a));
@@ -104,7 +104,7 @@ TEST(UnicodeMakeUString, FromOwnerLeavesOwnerIntact) {
     EXPECT_EQ("hello", Text(b));
 }
 
-TEST(UnicodeMakeUString, FromVectorOfOtherElementType) {
+TEST(unicodeMakeUString, FromVectorOfOtherElementType) {
     std::vector<char> bytes = {'o', 'k'};
     AutoUString<UTF8> s = MakeUString(bytes, UTF8());
     EXPECT_EQ("ok", Text(s));
@@ -117,7 +117,7 @@ TEST(UnicodeMakeUString, FromVectorOfOtherElementType) {
     EXPECT_EQ(0, *empty.begin());
 }
 
-TEST(UnicodeAutoUString, DefaultIsEmptyAndNotTerminated) {
+TEST(unicodeAutoUString, DefaultIsEmptyAndNotTerminated) {
     AutoUString<UTF8> s;
     EXPECT_EQ(nullptr, s.begin());
     EXPECT_EQ(nullptr, s.end());
@@ -126,7 +126,7 @@ TEST(UnicodeAutoUString, DefaultIsEmptyAndNotTerminated) {
     EXPECT_FALSE(view.NullTerminated());
 }
 
-TEST(UnicodeAutoUString, ViewOfOwnerIsTerminated) {
+TEST(unicodeAutoUString, ViewOfOwnerIsTerminated) {
     AutoUString<UTF8> s = Made("abc");
     UStringRef<UTF8> view = s;
     EXPECT_TRUE(view.NullTerminated());
@@ -134,7 +134,7 @@ TEST(UnicodeAutoUString, ViewOfOwnerIsTerminated) {
     EXPECT_EQ(s.end(), view.end());
 }
 
-TEST(UnicodeAutoUString, CopyConstructionTransfersAndFreesOnce) {
+TEST(unicodeAutoUString, CopyConstructionTransfersAndFreesOnce) {
     ResetArrayFrees();
     std::uintptr_t array;
     {
@@ -150,7 +150,7 @@ TEST(UnicodeAutoUString, CopyConstructionTransfersAndFreesOnce) {
     EXPECT_EQ(1, ArrayFrees(array));
 }
 
-TEST(UnicodeAutoUString, AssignmentTakesBodyAndFreesTargetsOldArray) {
+TEST(unicodeAutoUString, AssignmentTakesBodyAndFreesTargetsOldArray) {
     ResetArrayFrees();
     AutoUString<UTF8> source = Made("new");
     AutoUString<UTF8> target = Made("old");
@@ -164,7 +164,7 @@ TEST(UnicodeAutoUString, AssignmentTakesBodyAndFreesTargetsOldArray) {
     EXPECT_EQ("new", Text(target));
 }
 
-TEST(UnicodeAutoUString, SelfAssignmentKeepsBody) {
+TEST(unicodeAutoUString, SelfAssignmentKeepsBody) {
     ResetArrayFrees();
     AutoUString<UTF8> s = Made("self");
     std::uintptr_t const array = Address(s.begin());
@@ -177,7 +177,7 @@ TEST(UnicodeAutoUString, SelfAssignmentKeepsBody) {
     EXPECT_EQ("self", Text(s));
 }
 
-TEST(UnicodeAutoUString, ResourceTransferTakesFromReferredObject) {
+TEST(unicodeAutoUString, ResourceTransferTakesFromReferredObject) {
     AutoUString<UTF8> a = Made("carried");
     unsigned char const *array = a.begin();
     ResourceTransfer<AutoUString<UTF8>> transfer = a;
@@ -191,7 +191,7 @@ TEST(UnicodeAutoUString, ResourceTransferTakesFromReferredObject) {
     EXPECT_EQ(array, c.begin());
 }
 
-TEST(UnicodeAutoUString, TemporaryHandsItsBodyOn) {
+TEST(unicodeAutoUString, TemporaryHandsItsBodyOn) {
     AutoUString<UTF8> s;
     s = Made("returned");
     EXPECT_EQ("returned", Text(s));
@@ -200,7 +200,7 @@ TEST(UnicodeAutoUString, TemporaryHandsItsBodyOn) {
     EXPECT_EQ("returned", Text(moved));
 }
 
-TEST(UnicodeAutoUString, SeizeAdoptsAndReleaseGivesBack) {
+TEST(unicodeAutoUString, SeizeAdoptsAndReleaseGivesBack) {
     ResetArrayFrees();
     unsigned char *units = new unsigned char[3]{'h', 'i', 0};
     std::uintptr_t const array = Address(units);
@@ -218,7 +218,7 @@ TEST(UnicodeAutoUString, SeizeAdoptsAndReleaseGivesBack) {
     EXPECT_EQ(1, ArrayFrees(array));
 }
 
-TEST(UnicodeCopiedUString, CopiesAreIndependent) {
+TEST(unicodeCopiedUString, CopiesAreIndependent) {
     ResetArrayFrees();
     CopiedUString<UTF8> a(Made("deep"));
     CopiedUString<UTF8> b(a);
@@ -245,7 +245,7 @@ TEST(UnicodeCopiedUString, CopiesAreIndependent) {
     EXPECT_EQ(taken, c.begin());
 }
 
-TEST(UnicodeMiddle, IsNeverNullTerminated) {
+TEST(unicodeMiddle, IsNeverNullTerminated) {
     UStringRef<UTF8> s = U8("abcdef");
     ASSERT_TRUE(s.NullTerminated());
     UStringRef<UTF8> tail = Middle(s, s.begin() + 3, s.end());
@@ -256,7 +256,7 @@ TEST(UnicodeMiddle, IsNeverNullTerminated) {
     EXPECT_TRUE(Middle(s, s.begin() + 2, s.begin() + 2).empty());
 }
 
-TEST(UnicodeCompare, ByteOrderTable) {
+TEST(unicodeCompare, ByteOrderTable) {
     struct Case {
         char const *a;
         char const *b;
@@ -279,7 +279,7 @@ TEST(UnicodeCompare, ByteOrderTable) {
     }
 }
 
-TEST(UnicodeCompare, EmbeddedNulAndNullViews) {
+TEST(unicodeCompare, EmbeddedNulAndNullViews) {
     unsigned char const withNul[] = {'a', 0, 'b'};
     unsigned char const plain[] = {'a', 0, 'c'};
     UStringRef<UTF8> x(withNul, withNul + 3);
@@ -291,7 +291,7 @@ TEST(UnicodeCompare, EmbeddedNulAndNullViews) {
     EXPECT_TRUE(UStringRef<UTF8>() < U8("a"));
 }
 
-TEST(UnicodeReinterpret, CastsPointers) {
+TEST(unicodeReinterpret, CastsPointers) {
     UTF32::Unit unit = 0x41;
     unsigned char const *bytes = Reinterpret<unsigned char const *>(&unit);
     EXPECT_EQ(static_cast<void const *>(&unit), static_cast<void const *>(bytes));

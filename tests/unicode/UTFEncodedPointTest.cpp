@@ -108,7 +108,7 @@ std::vector<uint32> Units(UStringRef<UTF32> s) {
 
 } // namespace
 
-TEST(UnicodeUTF8, CodePointSizeOfEveryLead) {
+TEST(unicodeUTF8, CodePointSizeOfEveryLead) {
     for (uint32 b = 0; b <= 0xFF; ++b) {
         uint32 expected = b <= 0x7F                ? 1
                           : b >= 0xC0 && b <= 0xDF ? 2
@@ -119,7 +119,7 @@ TEST(UnicodeUTF8, CodePointSizeOfEveryLead) {
     }
 }
 
-TEST(UnicodeUTF8, DecodesEveryWellFormedClass) {
+TEST(unicodeUTF8, DecodesEveryWellFormedClass) {
     for (WellFormed const &c : cWellFormed) {
         SCOPED_TRACE(Hex(c.bytes));
         Bytes const &b = c.bytes;
@@ -129,7 +129,7 @@ TEST(UnicodeUTF8, DecodesEveryWellFormedClass) {
     }
 }
 
-TEST(UnicodeUTF8, RejectsEveryIllFormedClass) {
+TEST(unicodeUTF8, RejectsEveryIllFormedClass) {
     for (Bytes const &b : cIllFormed) {
         SCOPED_TRACE(Hex(b));
         EXPECT_THROW(UTFEncodedPoint<UTF8>::GetCodePoint(b.data(), b.data() + b.size()),
@@ -144,7 +144,7 @@ TEST(UnicodeUTF8, RejectsEveryIllFormedClass) {
     }
 }
 
-TEST(UnicodeUTF8, RejectsEveryOverlongAndSurrogateExhaustively) {
+TEST(unicodeUTF8, RejectsEveryOverlongAndSurrogateExhaustively) {
     // All of E0 80..9F xx, ED A0..BF xx, F0 80..8F xx xx and F4 90..BF xx xx.
     for (uint32 b1 = 0x80; b1 <= 0xBF; ++b1) {
         for (uint32 b2 = 0x80; b2 <= 0xBF; ++b2) {
@@ -171,7 +171,7 @@ TEST(UnicodeUTF8, RejectsEveryOverlongAndSurrogateExhaustively) {
     }
 }
 
-TEST(UnicodeUTF8, GetCodePointReadsNothingAtOrBeyondEnd) {
+TEST(unicodeUTF8, GetCodePointReadsNothingAtOrBeyondEnd) {
     // The byte after the end would complete the sequence; it must not be read.
     unsigned char const bytes[] = {0xE2, 0x82, 0xAC};
     EXPECT_THROW(UTFEncodedPoint<UTF8>::GetCodePoint(bytes, bytes + 2), InvalidTextEncoding);
@@ -179,7 +179,7 @@ TEST(UnicodeUTF8, GetCodePointReadsNothingAtOrBeyondEnd) {
     EXPECT_EQ(0x20ACu, UTFEncodedPoint<UTF8>::GetCodePoint(bytes, bytes + 3));
 }
 
-TEST(UnicodeUTF8, EncoderTableIsPermissive) {
+TEST(unicodeUTF8, EncoderTableIsPermissive) {
     struct Case {
         uint32 codePoint;
         Bytes bytes;
@@ -211,7 +211,7 @@ TEST(UnicodeUTF8, EncoderTableIsPermissive) {
     }
 }
 
-TEST(UnicodeUTF8, EncodeDecodeRoundTripOfEveryScalarValue) {
+TEST(unicodeUTF8, EncodeDecodeRoundTripOfEveryScalarValue) {
     for (uint32 cp = 0; cp <= 0x10FFFF; ++cp) {
         if (cp == 0xD800)
             cp = 0xE000;
@@ -221,7 +221,7 @@ TEST(UnicodeUTF8, EncodeDecodeRoundTripOfEveryScalarValue) {
     }
 }
 
-TEST(UnicodeUTF16, DecodeTable) {
+TEST(unicodeUTF16, DecodeTable) {
     struct Case {
         Words words;
         bool ok;
@@ -261,7 +261,7 @@ TEST(UnicodeUTF16, DecodeTable) {
     }
 }
 
-TEST(UnicodeUTF16, CodePointSize) {
+TEST(unicodeUTF16, CodePointSize) {
     EXPECT_EQ(1u, UTFEncodedPoint<UTF16>::CodePointSize(0x0041));
     EXPECT_EQ(1u, UTFEncodedPoint<UTF16>::CodePointSize(0xD7FF));
     EXPECT_EQ(2u, UTFEncodedPoint<UTF16>::CodePointSize(0xD800));
@@ -271,7 +271,7 @@ TEST(UnicodeUTF16, CodePointSize) {
     EXPECT_EQ(1u, UTFEncodedPoint<UTF16>::CodePointSize(0xE000));
 }
 
-TEST(UnicodeUTF16, EncodeTable) {
+TEST(unicodeUTF16, EncodeTable) {
     struct Case {
         uint32 codePoint;
         Words words;
