@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds the helper and the benchmarks (Release, build-bench/) and prints the
+# figures: start-up and peak memory of each dialog against xmessage on a
+# private Xvfb without a window manager, then the text libraries against fmt,
+# gettext and iconv.
+#
+#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only]
+#
+# Figures depend on the machine and its load; the load is printed with them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+runs=21
+reps=5
+do_startup=1
+do_lib=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --reps) reps=$2; shift 2 ;;
+    --startup-only) do_lib=0; shift ;;
+    --lib-only) do_startup=0; shift ;;
+    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only]" >&2; exit 2 ;;
+  esac
+done
+
+build=build-bench
+cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON -DORV_TESTS=OFF \
+  -DORV_SANITIZE=OFF >/dev/null
+cmake --build "$build" --target orvui orv_startup orv_libbench >/dev/null
+
+machine() {
+  echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+echo "== $(date -u '+%Y-%m-%d %H:%M UTC')"
+machine
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ "$do_startup" = 1 ]; then
+  fifo="$work/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  read -r num <"$fifo"
+  export DISPLAY=":$num"
+
+  payload() { printf '%s:%d\n%s' "$1" "${#2}" "$2"; }
+  title="Software updates"
+  message="Your administrator has scheduled 3 updates for this computer. Run them now, or choose when to be reminded."
+  # The translated message takes the action count as its one argument.
+  xlate_message="Your administrator has scheduled {count} updates for this computer. Run them now, or choose when to be reminded."
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload TITLE "$title"; payload MESSAGE "$message"
+    printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "Run now"
+  } >"$work/remind.req"
+  {
+    printf 'REMIND:AUTO:XLATE\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload TITLE "$title"; payload MESSAGE "$xlate_message"
+    printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "Run now"; payload XLATEPATH "$root/xlat"
+  } >"$work/remind-xlate.req"
+  action_message="Firefox 128 is ready to be installed on this computer. Install it now, or choose when to be reminded."
+  {
+    printf 'ACTIONUI:PREVIEW:CANCEL:REMIND:AUTO\nAUTOTIME:600\n'
+    payload AUTOMESSAGE "The action starts by itself in "
+    printf 'REMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload BUTTONTEXT "Install"; payload TITLE "Install Firefox"
+    payload MESSAGE "$action_message"
+    payload ACTIONPREVIEW "Package firefox-esr 128.3
+Size 72 MB
+Restart needed: no"
+  } >"$work/action.req"
+  progress_message="Installing 3 updates on this computer, please wait. This window closes when they are done."
+  {
+    printf 'PROGRESS\n'; payload TITLE "Working"; payload MESSAGE "$progress_message"
+  } >"$work/progress.req"
+
+  watch() { # name locale request message
+    "$build/bench/orv_startup" --runs "$runs" --name "$1" --env "LC_ALL=$2" --stdin "$3" \
+      -- "$build/ui/orvui" ::: xmessage -center "$4"
+  }
+  echo
+  echo "== start-up to the first top-level map, and peak memory (VmHWM), $runs alternating runs each"
+  results="$work/startup.txt"
+  watch remind-auto C "$work/remind.req" "$message" | tee -a "$results"
+  watch actionui-all C "$work/action.req" "$action_message" | tee -a "$results"
+  watch progress C "$work/progress.req" "$progress_message" | tee -a "$results"
+  watch remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" | tee -a "$results"
+
+  echo
+  printf '%-22s %10s %10s %8s %10s   %10s %10s %8s %10s\n' case "orvui ms" "xmsg ms" ratio goal \
+    "orvui KiB" "xmsg KiB" ratio goal
+  while read -r line; do
+    name=${line%% *}
+    get() { printf '%s\n' "$line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+    limit=1.0
+    case "$name" in *xlate*) limit=1.3 ;; esac
+    ratio=$(get median_ratio)
+    hwm_ratio=$(get hwm_ratio)
+    verdict=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')
+    hwm_verdict=$(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')
+    printf '%-22s %10s %10s %7sx %10s   %10s %10s %7sx %10s\n' "$name" "$(get startup_ms)" \
+      "$(get reference_ms)" "$ratio" "<=${limit}x $verdict" "$(get hwm_kib)" \
+      "$(get reference_hwm_kib)" "$hwm_ratio" "<=1.2x $hwm_verdict"
+  done <"$results"
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+fi
+
+if [ "$do_lib" = 1 ]; then
+  echo
+  echo "== text libraries (Google Benchmark, median of $reps repetitions)"
+  ORV_SOURCE_DIR="$root" ORV_BENCH_REPS="$reps" "$build/bench/orv_libbench" \
+    --benchmark_min_time=0.2
+fi
+echo
+machine
