@@ -22,7 +22,7 @@ public:
     // with a null end pointer.
     template <class N, class = std::enable_if_t<std::is_integral_v<N>>>
     constexpr Range(E *start, N length) : theStart(start), theEnd(start + length) {
-        assert(start != nullptr || length == 0);
+        assert((start != nullptr || length == 0) && theEnd >= theStart);
     }
 
     constexpr E *Start() const { return theStart; }

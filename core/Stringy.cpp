@@ -86,8 +86,6 @@ Stringy &Stringy::operator+=(const char *text) {
         return *this;
     std::size_t added = std::strlen(text);
     uint32 oldLength = GetLength();
-    if (added >= maxuint32 || !CanAdd(oldLength, uint32(added)))
-        throw StringyLengthTooLong();
     uint32 newSize = SizeFor(std::size_t(oldLength) + added);
     // Filled before the old array goes, so text may lie inside it.
     char *newData = new char[newSize];
