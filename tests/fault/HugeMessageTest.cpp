@@ -1,0 +1,50 @@
+// A 100 MB message: the helper may show it or refuse it, but must not crash
+// or hang, and answers with one line either way.
+
+#include "FaultHarness.h"
+#include "Requests.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string HugeText() {
+    std::string line = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod.\n";
+    std::string text;
+    text.reserve(100u << 20);
+    while (text.size() + line.size() <= (100u << 20))
+        text += line;
+    text.append((100u << 20) - text.size(), 'x');
+    return text;
+}
+
+void ExpectAnswerOrClearError(const Outcome &o, const char *answer) {
+    EXPECT_FALSE(o.timedOut) << o;
+    EXPECT_EQ(o.signal, 0) << o;
+    bool answered = o.out == std::string(answer) + "\n" && o.status == 0;
+    bool refused =
+        o.out.rfind("Error: ", 0) == 0 && o.out.find('\n') == o.out.size() - 1 && o.status == 255;
+    EXPECT_TRUE(answered || refused) << o;
+}
+
+TEST(HugeMessage, ActionCountdownStillAnswers) {
+    XServer server;
+    Program p(RunOptions{server.Name()});
+    p.Write(ActionRequest(2, HugeText()), 180s);
+    p.CloseStdin();
+    ExpectAnswerOrClearError(p.Finish(280s), "OK");
+}
+
+TEST(HugeMessage, ProgressStillAnswersTheClose) {
+    XServer server;
+    Program p(RunOptions{server.Name()});
+    p.Write(ProgressRequest(HugeText()), 180s);
+    p.CloseStdin();
+    XClient x(server.Name());
+    XWindow w = x.Await("ORVProgress", p, 200s);
+    if (w != 0)
+        x.SendDeleteWindow(w);
+    ExpectAnswerOrClearError(p.Finish(280s), "CLOSED");
+}
+
+} // namespace

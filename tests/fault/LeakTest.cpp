@@ -1,0 +1,74 @@
+// One full run of each dialog kind, translated, in the sanitizer build: the
+// exit must not report a leak (toolkit-internal ones are suppressed in
+// tests/lsan.supp) or any other sanitizer finding.
+
+#include "FaultHarness.h"
+#include "Requests.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectClean(const Outcome &o) {
+    EXPECT_EQ(o.err.find("LeakSanitizer"), std::string::npos) << o;
+    EXPECT_EQ(o.err.find("AddressSanitizer"), std::string::npos) << o;
+    EXPECT_EQ(o.err.find("runtime error"), std::string::npos) << o;
+}
+
+class FullRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ORV_SANITIZED_PROGRAM
+        GTEST_SKIP() << "leaks are only seen in the sanitizer build (-DORV_SANITIZE=ON)";
+#endif
+        dir.Write("de.xlat", "Hide\tAusblenden\nCancel\tAbbrechen\n"
+                             " in 1 hour\t in 1 Stunde\n"
+                             "Accepted in {x}\tAngenommen in {x}\n");
+        options.display = server.Name();
+        options.locale = "de_DE.UTF-8";
+        options.vars = {{"ASAN_OPTIONS", "detect_leaks=1"},
+                        {"LSAN_OPTIONS", std::string("suppressions=") + ORV_SOURCE_DIR +
+                                             "/tests/lsan.supp:print_suppressions=0"}};
+    }
+    TempDir dir;
+    XServer server;
+    RunOptions options;
+};
+
+TEST_F(FullRun, Progress) {
+    Program p(options);
+    ASSERT_TRUE(p.Write(ProgressRequest("Working", dir.Path().c_str())));
+    p.CloseStdin();
+    {
+        XClient x(server.Name());
+        XWindow w = x.Await("ORVProgress", p);
+        ASSERT_NE(w, 0u) << p.Finish();
+        x.SendDeleteWindow(w);
+    }
+    Outcome o = p.Finish(60s);
+    EXPECT_EQ(o.out, "CLOSED\n") << o;
+    EXPECT_EQ(o.status, 0) << o;
+    ExpectClean(o);
+}
+
+TEST_F(FullRun, Remind) {
+    Program p(options);
+    ASSERT_TRUE(p.Write(RemindRequest(2, dir.Path().c_str())));
+    p.CloseStdin();
+    Outcome o = p.Finish(60s);
+    EXPECT_EQ(o.out.rfind("REMIND", 0), 0u) << o;
+    EXPECT_EQ(o.status, 0) << o;
+    ExpectClean(o);
+}
+
+TEST_F(FullRun, Action) {
+    Program p(options);
+    ASSERT_TRUE(p.Write(ActionRequest(2, "Install it now?", dir.Path().c_str(), true)));
+    p.CloseStdin();
+    Outcome o = p.Finish(60s);
+    EXPECT_EQ(o.out, "OK\n") << o;
+    EXPECT_EQ(o.status, 0) << o;
+    ExpectClean(o);
+}
+
+} // namespace

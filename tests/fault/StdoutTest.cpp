@@ -1,0 +1,53 @@
+// The agent stops reading before the answer: the helper must still end on
+// its own, in bounded time. Its write then meets a broken pipe, so death by
+// SIGPIPE is the one ending accepted besides its own status.
+
+#include "FaultHarness.h"
+#include "Requests.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+void ExpectEnded(const Outcome &o, int status) {
+    std::cout << "ended: " << o << "\n"; // which of the two endings, for the record
+    EXPECT_FALSE(o.timedOut) << o;
+    EXPECT_TRUE(o.status == status || o.signal == SIGPIPE) << o;
+    EXPECT_EQ(o.out, "") << o;
+}
+
+TEST(StdoutClosed, CountdownAnswerStillEnds) {
+    XServer server;
+    Program p(RunOptions{server.Name()});
+    p.CloseStdout();
+    ASSERT_TRUE(p.Write(ActionRequest(1)));
+    p.CloseStdin();
+    ExpectEnded(p.Finish(30s), 0);
+}
+
+TEST(StdoutClosed, ErrorAnswerStillEnds) {
+    Program p(RunOptions{});
+    p.CloseStdout();
+    p.Write("PROGRESS\nTITLE:0\n");
+    p.CloseStdin();
+    ExpectEnded(p.Finish(30s), 255);
+}
+
+// Both ends gone while the dialog waits; the display going away then ends it.
+TEST(StdoutClosed, WithStdinClosedAndDisplayGone) {
+    XServer server;
+    Program p(RunOptions{server.Name()});
+    ASSERT_TRUE(p.Write(ProgressRequest()));
+    p.CloseStdin();
+    {
+        XClient x(server.Name());
+        ASSERT_NE(x.Await("ORVProgress", p), 0u) << p.Finish();
+    }
+    p.CloseStdout();
+    server.Kill();
+    ExpectEnded(p.Finish(40s), 255);
+}
+
+} // namespace

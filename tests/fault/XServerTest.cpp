@@ -1,0 +1,50 @@
+// The display dies while a dialog is up: the helper answers "XIOError" and
+// exits with 255 instead of hanging or dying silently.
+
+#include "FaultHarness.h"
+#include "Requests.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Dialog {
+    const char *name;
+    std::string request; // one that waits for the user
+    const char *windowClass;
+};
+
+const Dialog kDialogs[] = {
+    {"Progress", ProgressRequest(), "ORVProgress"},
+    {"Remind", RemindRequest(), "OrvUI"},
+    {"Action", ActionRequest(0, "Install it now?", nullptr, true), "OrvUI"},
+};
+
+void PrintTo(const Dialog &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class XServerKilled : public ::testing::TestWithParam<Dialog> {};
+
+TEST_P(XServerKilled, AnswersXIOError) {
+    XServer server;
+    Program p(RunOptions{server.Name()});
+    ASSERT_TRUE(p.Write(GetParam().request));
+    p.CloseStdin();
+    {
+        XClient x(server.Name());
+        ASSERT_NE(x.Await(GetParam().windowClass, p), 0u) << p.Finish();
+    }
+    server.Kill();
+    Outcome o = p.Finish(40s);
+    EXPECT_EQ(o.out, "XIOError\n") << o;
+    EXPECT_EQ(o.status, 255) << o;
+    EXPECT_FALSE(o.timedOut) << o;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, XServerKilled, ::testing::ValuesIn(kDialogs),
+                         [](const ::testing::TestParamInfo<Dialog> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
