@@ -4,29 +4,12 @@
 #include "ui/ExitCleanup.h"
 
 #include "ui/Dialog.h"
+#include "ui/WriteFully.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-
-namespace {
-
-// write() may take less than asked (a full pipe, a signal).
-void WriteAll(int fd, const char *bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-} // namespace
 
 void ExitCleanup(int status, const char *message) {
     // An X error raised while the display closes below re-enters here; the
@@ -39,8 +22,8 @@ void ExitCleanup(int status, const char *message) {
         exiting = true;
         firstStatus = status;
         if (message) {
-            WriteAll(1, message, strlen(message));
-            WriteAll(1, "\n", 1);
+            WriteFully(1, message, strlen(message));
+            WriteFully(1, "\n", 1);
             fsync(1);
         }
         fflush(stdout);
