@@ -82,8 +82,12 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, close_dialog, shell);
 
-    XtPopup(shell, XtGrabNone);
+    // The protocol goes on before the window is first mapped: a window
+    // manager that reads it only then would otherwise kill the helper when the
+    // preview is closed.
+    XtRealizeWidget(shell);
     SetDeleteWindowProtocol(shell);
+    XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
 }
 

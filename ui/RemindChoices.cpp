@@ -60,9 +60,9 @@ int RemindIndexForSeconds(unsigned int t) {
 }
 
 int RemindRowsToKeep(int count, int secondsLeft) {
-    int last = count - 1;
-    if (last < 0 || last >= cRemindChoiceCount)
+    if (count < 1 || count > cRemindChoiceCount)
         return 0;
+    int last = count - 1;
     // secondsLeft is positive whenever the list is trimmed.
     unsigned int left = static_cast<unsigned int>(secondsLeft);
     if (gRemindChoices[last].seconds < left)
