@@ -111,12 +111,16 @@ XServer::XServer() {
         throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
+        // The read end may sit on descriptor 3 itself.
+        close(fds[0]);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        dup2(fds[1], 3);
-        close(fds[0]);
+        if (fds[1] != 3) {
+            dup2(fds[1], 3);
+            close(fds[1]);
+        }
         execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                static_cast<char *>(nullptr));
         _exit(127);

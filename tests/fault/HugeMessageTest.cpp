@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 std::string HugeText() {
@@ -19,6 +21,7 @@ std::string HugeText() {
 }
 
 void ExpectAnswerOrClearError(const Outcome &o, const char *answer) {
+    std::cout << "ended: " << o << "\n"; // answered or refused, for the record
     EXPECT_FALSE(o.timedOut) << o;
     EXPECT_EQ(o.signal, 0) << o;
     bool answered = o.out == std::string(answer) + "\n" && o.status == 0;
