@@ -186,7 +186,8 @@ class Framing : public ::testing::TestWithParam<Row> {};
 TEST_P(Framing, EndsWithItsLineBeforeAnyWindow) {
     const Row &row = GetParam();
     Program p(row.request, Program::Env{});
-    Outcome o = p.Finish();
+    // A bound against hanging only: a 2 GiB buffer under the sanitizers takes its time.
+    Outcome o = p.Finish(120s);
     SCOPED_TRACE(::testing::Message() << o);
     ASSERT_FALSE(o.timedOut);
     if (row.alternative.empty() || o.out != row.alternative + "\n") {

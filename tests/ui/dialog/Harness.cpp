@@ -241,7 +241,11 @@ Program::Program(const std::string &request, const Env &env) {
     char tmpl[] = "/tmp/orvui-stderr-XXXXXX";
     int err = mkostemp(tmpl, O_CLOEXEC);
     errPath_ = tmpl;
-    std::vector<std::pair<std::string, std::string>> vars = env.vars;
+    std::vector<std::pair<std::string, std::string>> vars;
+#ifdef ORVUI_LSAN_OPTIONS
+    vars.push_back({"LSAN_OPTIONS", ORVUI_LSAN_OPTIONS});
+#endif
+    vars.insert(vars.end(), env.vars.begin(), env.vars.end());
     std::vector<std::string> remove;
     if (env.display.empty())
         remove.push_back("DISPLAY");

@@ -88,7 +88,7 @@ public:
     // Bytes written so far on stdout, without waiting.
     const std::string &OutputSoFar();
     // Waits for exit (killing it after the bound) and collects everything.
-    Outcome Finish(std::chrono::milliseconds bound = 40s);
+    Outcome Finish(std::chrono::milliseconds bound = 90s);
 
 private:
     void Drain(int timeoutMs);
@@ -187,7 +187,7 @@ public:
     // The dialog's main window (class OrvUI or ORVProgress), once it is laid out.
     Window Main(const char *cls = "OrvUI");
     Window Preview();
-    Outcome Finish(std::chrono::milliseconds bound = 40s);
+    Outcome Finish(std::chrono::milliseconds bound = 90s);
 
     XServer server;
     std::unique_ptr<WindowManager> wm;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the helper, shows each dialog on a private Xvfb with openbox (so frames
+# and titles show) and writes the pictures under docs/: remind.png, actionui.png,
+# preview.png, progress.png, and the German remind-de.png and actionui-de.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target orvui ui_dialog_screens
+
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+xvfb_pid=$!
+read -r num <"$fifo"
+rm -f "$fifo"
+export DISPLAY=":$num"
+home=$(mktemp -d)
+cat >"$home/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+XML
+HOME=$home openbox --config-file "$home/rc.xml" --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+cleanup() {
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+mkdir -p docs
+./build/tests/ui/dialog/ui_dialog_screens docs xlat

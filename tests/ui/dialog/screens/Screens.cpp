@@ -1,0 +1,164 @@
+// Shows each dialog on $DISPLAY (with its window manager running) and writes
+// screenshots: ui_dialog_screens OUTDIR [XLATDIR]. With XLATDIR the German
+// dialogs are shown as well, translated by the files there.
+#include "../Harness.h"
+#include "../Requests.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string gDisplay, gOut;
+
+// The window manager's frame around a client: its ancestor just below the root.
+Window Frame(XClient &x, Window w) {
+    Window root, parent, *kids = nullptr;
+    unsigned n;
+    for (;;) {
+        if (!XQueryTree(x.Dpy(), w, &root, &parent, &kids, &n))
+            return w;
+        if (kids)
+            XFree(kids);
+        if (parent == root)
+            return w;
+        w = parent;
+    }
+}
+
+void Shoot(XClient &x, std::vector<Window> clients, const std::string &name) {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+    for (Window c : clients) {
+        Geometry g = x.Geom(Frame(x, c));
+        x0 = std::min(x0, g.rootX - g.border);
+        y0 = std::min(y0, g.rootY - g.border);
+        x1 = std::max(x1, g.rootX + g.width + g.border);
+        y1 = std::max(y1, g.rootY + g.height + g.border);
+    }
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    std::this_thread::sleep_for(300ms); // let the last expose be drawn
+    std::string file = gOut + "/" + name;
+    std::string cmd = "import -display " + gDisplay + " -window root -crop " +
+                      std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) + "+" +
+                      std::to_string(x0) + "+" + std::to_string(y0) + " +repage '" + file + "'";
+    if (system(cmd.c_str()) != 0)
+        throw std::runtime_error("import failed for " + file);
+    printf("wrote %s\n", file.c_str());
+}
+
+Window Await(XClient &x, Program &p, const XClient::Match &m, const char *what) {
+    Window w = x.Await(m, &p);
+    if (!w) {
+        Outcome o = p.Finish(5s);
+        fprintf(stderr, "no %s window: %s\n", what, o.out.c_str());
+        throw std::runtime_error("dialog did not open");
+    }
+    return w;
+}
+
+void End(XClient &x, Program &p, Window main) {
+    x.CloseByWindowManager(main);
+    Outcome o = p.Finish();
+    printf("  answer: %s", o.out.c_str());
+}
+
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+void Remind(XClient &x, const RemindRequest &r, const Vars &vars, const std::string &name) {
+    Program p(r.Bytes(), {gDisplay, vars});
+    Window w = Await(x, p, XClient::ByClass("OrvUI"), "remind");
+    std::this_thread::sleep_for(1500ms); // one countdown step and one trimming step
+    Shoot(x, {w}, name);
+    End(x, p, w);
+}
+
+void Action(XClient &x, const ActionRequest &r, const Vars &vars, const std::string &name,
+            const std::string &previewName, bool together) {
+    Program p(r.Bytes(), {gDisplay, vars});
+    Window w = Await(x, p, XClient::ByClass("OrvUI", "ORVagentPreview"), "action");
+    std::this_thread::sleep_for(1200ms);
+    if (!together)
+        Shoot(x, {w}, name);
+    auto widgets = x.Widgets(w);
+    // textmain, text3, ok, preview, ...
+    if (widgets.size() > 3) {
+        x.Click(widgets[3]);
+        Window preview = Await(x, p, XClient::ByName("ORVagentPreview"), "preview");
+        Geometry main = x.Geom(Frame(x, w));
+        x.MoveTo(preview, main.rootX + 40, main.rootY + main.height + 10);
+        x.MovePointerTo(Frame(x, preview));
+        if (together)
+            Shoot(x, {w, preview}, name);
+        else
+            Shoot(x, {preview}, previewName);
+    }
+    End(x, p, w);
+}
+
+void Progress(XClient &x, const ProgressRequest &r, const std::string &name) {
+    Program p(r.Bytes(), {gDisplay, {}});
+    Window w = Await(x, p, XClient::ByClass("ORVProgress"), "progress");
+    Shoot(x, {w}, name);
+    End(x, p, w);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || !getenv("DISPLAY")) {
+        fprintf(stderr, "usage: DISPLAY=... %s OUTDIR [XLATDIR]\n", argv[0]);
+        return 2;
+    }
+    gDisplay = getenv("DISPLAY");
+    gOut = argv[1];
+    XClient x(gDisplay);
+    Atom wm = XInternAtom(x.Dpy(), "WM_S0", False);
+    if (!x.WaitFor([&] { return XGetSelectionOwner(x.Dpy(), wm) != None; }, 20s)) {
+        fprintf(stderr, "no window manager on %s\n", gDisplay.c_str());
+        return 1;
+    }
+
+    RemindRequest remind;
+    remind.modifiers = ":AUTO";
+    remind.autoTime = 600;
+    remind.remindTime = 3600;
+    remind.message = "Your administrator has scheduled 3 updates for this computer. Run them "
+                     "now, or choose when to be reminded.";
+    remind.actionCount = 3;
+    Remind(x, remind, {}, "remind.png");
+
+    ActionRequest action;
+    action.modifiers = ":PREVIEW:CANCEL:REMIND:AUTO";
+    action.autoTime = 300;
+    action.autoMessage = "Firefox will be installed automatically in ";
+    Action(x, action, {}, "actionui.png", "preview.png", false);
+
+    ProgressRequest progress;
+    progress.message = "Installing updates, please wait.\nThis window closes by itself.";
+    Progress(x, progress, "progress.png");
+
+    if (argc > 2) {
+        Vars german{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}};
+        remind.modifiers = ":AUTO:XLATE";
+        remind.xlatePath = argv[2];
+        remind.title = "Software-Aktualisierungen";
+        remind.button = "Jetzt ausführen";
+        remind.message = "Ihr Administrator hat {n} Aktualisierungen für diesen Computer "
+                         "geplant. Führen Sie sie jetzt aus oder wählen Sie, wann Sie erinnert "
+                         "werden möchten.";
+        Remind(x, remind, german, "remind-de.png");
+        action.modifiers = ":PREVIEW:CANCEL:REMIND:AUTO:XLATE";
+        action.xlatePath = argv[2];
+        action.button = "Installieren";
+        action.title = "Firefox installieren";
+        action.message = "Firefox 128 kann jetzt auf diesem Computer installiert werden.";
+        action.autoMessage = "Firefox wird automatisch installiert in {x}";
+        action.preview = "Paket firefox-esr 128.3\nGröße 72 MB\nNeustart nötig: nein";
+        Action(x, action, german, "actionui-de.png", "", true);
+    }
+    return 0;
+}
