@@ -543,4 +543,68 @@ TEST(ReadActionUIRequest, AllFieldsInOrder) {
     EXPECT_FALSE(bare.actionPreview.Present());
 }
 
+#ifndef ORV_ASAN
+// Each payload field names its own buffer when the buffer cannot be had.
+TEST(ReadRequests, RefusedBuffersNameTheirField) {
+    const std::string huge = ":2147483647\nabc";
+    const std::string times = "REMINDTIME:600\nMAXREMINDTIME:3600\n";
+    const std::string actionBase = kButton + kTitle + kMessage;
+    const struct {
+        char request;
+        const char *modifiers;
+        std::string input;
+        const char *error;
+    } cases[] = {
+        {'P', "", "TITLE" + huge, "Error: failed allocating title buffer"},
+        {'P', "", kTitle + "MESSAGE" + huge, "Error: failed allocating message buffer"},
+        {'P', ":XLATE", kTitle + kMessage + "XLATEPATH" + huge,
+         "Error: failed allocating translation file buffer"},
+        {'R', "", times + "TITLE" + huge, "Error: failed allocating title buffer"},
+        {'R', "", times + kTitle + "MESSAGE" + huge, "Error: failed allocating message buffer"},
+        {'R', "", times + kTitle + kMessage + "ACTIONCOUNT:1\nBUTTONTEXT" + huge,
+         "Error: failed allocating button buffer"},
+        {'R', ":XLATE",
+         times + kTitle + kMessage + "ACTIONCOUNT:1\n" + kButton + "XLATEPATH" + huge,
+         "Error: failed allocating translation file buffer"},
+        {'A', ":AUTO", "AUTOTIME:5\nAUTOMESSAGE" + huge,
+         "Error: failed allocating autoMessage buffer"},
+        {'A', "", "BUTTONTEXT" + huge, "Error: failed allocating button buffer"},
+        {'A', "", kButton + "TITLE" + huge, "Error: failed allocating title buffer"},
+        {'A', "", kButton + kTitle + "MESSAGE" + huge, "Error: failed allocating message buffer"},
+        {'A', ":PREVIEW", actionBase + "ACTIONPREVIEW" + huge,
+         "Error: failed allocating preview buffer"},
+        {'A', ":XLATE", actionBase + "XLATEPATH" + huge,
+         "Error: failed allocating translation file buffer"},
+    };
+    for (const auto &c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            rlimit limit = {256u << 20, 256u << 20};
+            setrlimit(RLIMIT_AS, &limit);
+            RequestCase request = {"", c.modifiers, c.input, nullptr};
+            const char *error = c.request == 'P'   ? ReadProgress(request)
+                                : c.request == 'R' ? ReadRemind(request)
+                                                   : ReadActionUI(request);
+            std::string line = Str(error);
+            _exit(write(fds[1], line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1);
+        }
+        close(fds[1]);
+        std::string line;
+        char chunk[256];
+        ssize_t n;
+        while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+            line.append(chunk, size_t(n));
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.input;
+        EXPECT_EQ(line, c.error) << c.input;
+    }
+}
+#endif
+
 } // namespace
