@@ -71,7 +71,10 @@ std::vector<std::string> Environment(const RunOptions &o) {
     for (char **e = environ; *e; e++) {
         std::string v = *e;
         std::string name = v.substr(0, v.find('='));
-        if (std::find(std::begin(dropped), std::end(dropped), name) == std::end(dropped))
+        bool overridden = std::any_of(o.vars.begin(), o.vars.end(),
+                                      [&](const auto &kv) { return kv.first == name; });
+        if (!overridden &&
+            std::find(std::begin(dropped), std::end(dropped), name) == std::end(dropped))
             env.push_back(v);
     }
     if (!o.display.empty())
