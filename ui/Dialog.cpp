@@ -208,8 +208,8 @@ void RealizeUnmapped(Widget shell) {
 void MapCentred(Widget shell) {
     CenterDialogOnDisplay(shell);
     SetDeleteWindowProtocol(shell);
-    // The toolkit marks a position it set as program-specified only; window
-    // managers that place such windows themselves keep a user-specified one.
+    // The toolkit flags the position it set as PPosition only; window managers
+    // that place such windows themselves still keep a USPosition.
     Display *display = XtDisplay(shell);
     XSizeHints *hints = XAllocSizeHints();
     if (hints) {
