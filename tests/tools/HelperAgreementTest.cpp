@@ -347,19 +347,12 @@ TEST_F(HelperAgreement, EveryTextWithAForeignPlaceholder) {
     ExpectAgreement(probes);
 }
 
-TEST_F(HelperAgreement, EachKindOfFault) {
-    char const *const texts[] = {
-        "Hide",
-        "Cancel",
-        "Preview Action...",
-        " in 1 minute",
-        " immediately",
-        "The 'Remind again' button will automatically activate in {x}",
-        "{hours10}{hours1}:{miniutes10}{minutes1}:{seconds10}{seconds1}",
-        "{days} days",
-        "1 day",
-        "0",
-        "{sign}{j}{i}{h}{g}{f}{e}{d}{c}{b}{a}{9}{8}{7}{6}{5}{4}{3}{2}{1}{0}"};
+// One test per text, so that the runs spread over the test jobs.
+class HelperAgreementFaults : public HelperAgreement,
+                              public ::testing::WithParamInterface<char const *> {};
+
+TEST_P(HelperAgreementFaults, EachKindOfFault) {
+    char const *const text = GetParam();
     struct Variant {
         char const *name;
         char const *translation;
@@ -374,26 +367,42 @@ TEST_F(HelperAgreement, EachKindOfFault) {
         {"blankName", "{ x }"},
         {"sameNames", "{x}{days}{hours1}{sign}{0}"},
     };
+    XlatText const *t = FindXlatText(
+        UStringRef<UTF8>(reinterpret_cast<UTF8::Unit const *>(text),
+                         reinterpret_cast<UTF8::Unit const *>(text) + std::strlen(text)));
+    ASSERT_NE(t, nullptr) << text;
     std::vector<Probe> probes;
-    for (char const *text : texts) {
-        XlatText const *t = FindXlatText(
-            UStringRef<UTF8>(reinterpret_cast<UTF8::Unit const *>(text),
-                             reinterpret_cast<UTF8::Unit const *>(text) + std::strlen(text)));
-        ASSERT_NE(t, nullptr) << text;
-        for (Variant const &v : variants)
-            probes.push_back({std::string(text) + " / " + v.name,
-                              std::string(text) + "\t" + v.translation + "\n", cLocale,
-                              RequestFor(*t)});
-    }
-    // The smaller of two translations wins, in the checker as in the helper.
-    probes.push_back({"duplicate, faulty one wins",
-                      "Remind Again\tZu\nRemind Again\tA{\n",
-                      cLocale,
-                      {Dialog::Remind, 3}});
-    probes.push_back({"duplicate, faulty one shadowed",
-                      "Remind Again\tA{\nRemind Again\tAb\n",
-                      cLocale,
-                      {Dialog::Remind, 3}});
+    for (Variant const &v : variants)
+        probes.push_back({std::string(text) + " / " + v.name,
+                          std::string(text) + "\t" + v.translation + "\n", cLocale,
+                          RequestFor(*t)});
+    RunAll(probes, theServer.Display());
+    ExpectAgreement(probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HelperAgreementFaults,
+    ::testing::Values("Hide", "Cancel", "Preview Action...", " in 1 minute", " immediately",
+                      "The 'Remind again' button will automatically activate in {x}",
+                      "{hours10}{hours1}:{miniutes10}{minutes1}:{seconds10}{seconds1}",
+                      "{days} days", "1 day", "0",
+                      "{sign}{j}{i}{h}{g}{f}{e}{d}{c}{b}{a}{9}{8}{7}{6}{5}{4}{3}{2}{1}{0}"),
+    [](::testing::TestParamInfo<char const *> const &info) {
+        return "Text" + std::to_string(info.index);
+    });
+
+// The smaller of two translations wins, in the checker as in the helper.
+TEST_F(HelperAgreement, Duplicates) {
+    std::vector<Probe> probes = {
+        {"duplicate, faulty one wins",
+         "Remind Again\tZu\nRemind Again\tA{\n",
+         cLocale,
+         {Dialog::Remind, 3}},
+        {"duplicate, faulty one shadowed",
+         "Remind Again\tA{\nRemind Again\tAb\n",
+         cLocale,
+         {Dialog::Remind, 3}},
+    };
     RunAll(probes, theServer.Display());
     ExpectAgreement(probes);
 }
@@ -424,30 +433,29 @@ TEST_F(HelperAgreement, CharactersOutsideTheLocale) {
 }
 
 // Every shipped file shows every dialog in its own locale.
-TEST_F(HelperAgreement, ShippedFilesInTheirLocales) {
-    char const *const locales[] = {"de_DE", "fr_FR", "es_ES", "it_IT", "pt_BR",
-                                   "nl_NL", "pl_PL", "ru_RU", "ja_JP", "zh_CN"};
+class HelperAgreementShipped : public HelperAgreement,
+                               public ::testing::WithParamInterface<char const *> {};
+
+TEST_P(HelperAgreementShipped, ShowsEveryDialog) {
+    std::string const l = GetParam();
+    std::string const locale = l + ".UTF-8";
+    std::string const language = l == "pt_BR" || l == "zh_CN" ? l : l.substr(0, 2);
+    std::ifstream in(std::string(ORV_XLAT_DIR) + "/" + language + ".xlat", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    ASSERT_FALSE(s.str().empty()) << language;
+    ASSERT_TRUE(HaveLocale(locale)) << locale << " missing: run scripts/install-deps.sh";
     std::vector<Probe> probes;
-    for (char const *l : locales) {
-        std::string const locale = std::string(l) + ".UTF-8";
-        std::string language = l;
-        if (language != "pt_BR" && language != "zh_CN")
-            language = language.substr(0, 2);
-        std::ifstream in(std::string(ORV_XLAT_DIR) + "/" + language + ".xlat", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        ASSERT_FALSE(s.str().empty()) << language;
-        if (!HaveLocale(locale)) {
-            ADD_FAILURE() << locale << " missing";
-            continue;
-        }
-        for (Request const r :
-             {Request{Dialog::Remind, 3}, Request{Dialog::Action, 0}, Request{Dialog::Progress, 0},
-              Request{Dialog::Remind, 86400}, Request{Dialog::Remind, 183845}})
-            probes.push_back({language, s.str(), locale, r, language + ".xlat"});
-    }
+    for (Request const r :
+         {Request{Dialog::Remind, 3}, Request{Dialog::Action, 0}, Request{Dialog::Progress, 0},
+          Request{Dialog::Remind, 86400}, Request{Dialog::Remind, 183845}})
+        probes.push_back({language, s.str(), locale, r, language + ".xlat"});
     RunAll(probes, theServer.Display());
     ExpectAgreement(probes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelperAgreementShipped,
+                         ::testing::Values("de_DE", "fr_FR", "es_ES", "it_IT", "pt_BR", "nl_NL",
+                                           "pl_PL", "ru_RU", "ja_JP", "zh_CN"));
 
 } // namespace

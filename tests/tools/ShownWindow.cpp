@@ -7,6 +7,11 @@
 
 namespace {
 
+// Windows of other dialogs come and go while the tree is walked.
+int IgnoreError(Display *, XErrorEvent *) {
+    return 0;
+}
+
 bool Search(Display *d, Window w, std::string const &title, int depth) {
     char *name = nullptr;
     if (XFetchName(d, w, &name) != 0 && name != nullptr) {
@@ -37,7 +42,9 @@ bool WindowShown(std::string const &display, std::string const &title) {
     Display *d = XOpenDisplay(display.c_str());
     if (d == nullptr)
         return false;
+    XErrorHandler const previous = XSetErrorHandler(IgnoreError);
     bool const shown = Search(d, DefaultRootWindow(d), title, 0);
     XCloseDisplay(d);
+    XSetErrorHandler(previous);
     return shown;
 }

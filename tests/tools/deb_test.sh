@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a scratch root with dpkg -x and
 # checks its control data, its files and that the packaged helper answers.
-# usage: deb_test.sh BUILD-DIR LIB-DIR APP-DEFAULTS-DIR
+# usage: deb_test.sh BUILD-DIR LIB-DIR APP-DEFAULTS-DIR [sanitized|plain]
 set -euo pipefail
 build=$1 libdir=$2 appdir=$3
+[ "${4:-plain}" != sanitized ] || { echo "a sanitizer build is not packaged"; exit 77; }
 command -v dpkg >/dev/null && command -v dpkg-deb >/dev/null || { echo "no dpkg"; exit 77; }
 src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
