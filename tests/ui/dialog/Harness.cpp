@@ -628,8 +628,18 @@ bool XClient::DrawnInsensitive(Window w) {
 
 Ink XClient::InkOf(Window w) {
     Geometry g = Geom(w);
+    return InkOf(w, 0, 0, g.width, g.height);
+}
+
+void XClient::ParkPointer() {
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), 0, 0, CurrentTime);
+    XSync(dpy_, False);
+}
+
+Ink XClient::InkOf(Window w, int x, int y, int width, int height) {
+    Geometry g = Geom(w);
     Shot s;
-    Grab(dpy_, g.rootX, g.rootY, g.width, g.height, s);
+    Grab(dpy_, g.rootX + x, g.rootY + y, width, height, s);
     Ink ink;
     if (!s.img)
         return ink;
@@ -661,7 +671,10 @@ Ink XClient::InkOf(Window w) {
 
 Session::Session(bool windowManager, int width, int height)
     : server(width, height), wm(windowManager ? std::make_unique<WindowManager>(server) : nullptr),
-      x(server.Name()) {}
+      x(server.Name()) {
+    // A pointer over a button would draw its highlight into what the tests look at.
+    x.ParkPointer();
+}
 
 Program &Session::Start(const std::string &request,
                         std::vector<std::pair<std::string, std::string>> vars) {

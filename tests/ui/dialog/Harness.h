@@ -166,6 +166,10 @@ public:
     // An Athena widget that is insensitive has its border drawn with a 2x2 stipple.
     bool DrawnInsensitive(Window w);
     Ink InkOf(Window w);
+    // The same for a rectangle of the window, in its own coordinates.
+    Ink InkOf(Window w, int x, int y, int width, int height);
+    // Puts the pointer in the screen's corner, away from any dialog.
+    void ParkPointer();
     // Waits until pred holds, polling; false after the bound.
     bool WaitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound = 15s,
                  Program *alive = nullptr);
