@@ -101,6 +101,7 @@ TEST(XlatTool, UsageAndReadFailuresExitTwo) {
     EXPECT_EQ(Tool("check").status, 2);
     EXPECT_EQ(Tool("frobnicate").status, 2);
     EXPECT_EQ(Tool("check /nonexistent/de.xlat").status, 2);
+    EXPECT_EQ(Tool("check /tmp").status, 2);
     TempFile const good("Cancel\tAbbrechen\n");
     EXPECT_EQ(Tool("check " + good.Path() + " --locale").status, 2);
     EXPECT_EQ(Tool("check " + good.Path() + " --locale xx_NOWHERE.UTF-8").status, 2);
