@@ -11,6 +11,10 @@ struct Ending {
     const char *answer;
 };
 
+void PrintTo(const Ending &e, std::ostream *os) {
+    *os << e.name;
+}
+
 class ProgressEnding : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(ProgressEnding, Answers) {

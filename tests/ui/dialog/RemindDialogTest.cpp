@@ -251,6 +251,10 @@ struct CloseCase {
     bool windowManager;
 };
 
+void PrintTo(const CloseCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class RemindClose : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(RemindClose, CloseRequestAnswersClosed) {

@@ -53,6 +53,10 @@ struct Lost {
     const char *cls;
 };
 
+void PrintTo(const Lost &l, std::ostream *os) {
+    *os << l.name;
+}
+
 std::string RemindCountingDown() {
     RemindRequest r;
     r.modifiers = ":AUTO";
