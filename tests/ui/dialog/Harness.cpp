@@ -631,6 +631,11 @@ Ink XClient::InkOf(Window w) {
     return InkOf(w, 0, 0, g.width, g.height);
 }
 
+void XClient::DestroyWindow(Window w) {
+    XDestroyWindow(dpy_, w);
+    XSync(dpy_, False);
+}
+
 void XClient::ParkPointer() {
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), 0, 0, CurrentTime);
     XSync(dpy_, False);

@@ -170,6 +170,8 @@ public:
     Ink InkOf(Window w, int x, int y, int width, int height);
     // Puts the pointer in the screen's corner, away from any dialog.
     void ParkPointer();
+    // Destroys another client's window, as a misbehaving client could.
+    void DestroyWindow(Window w);
     // Waits until pred holds, polling; false after the bound.
     bool WaitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound = 15s,
                  Program *alive = nullptr);

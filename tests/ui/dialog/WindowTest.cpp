@@ -88,6 +88,22 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, LosingTheDisplay,
                                                 "ORVProgress"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Another client destroys the countdown label; the next countdown step draws into a
+// window that is gone, and the X error handler ends the dialog.
+TEST(ErrorHandlers, XErrorNamesTheError) {
+    Session s(false);
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 60;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(shell);
+    ASSERT_EQ(w.size(), 5u);
+    s.x.DestroyWindow(w[1]);
+    ExpectError(s.Finish(), "XError: BadWindow (invalid Window parameter)");
+}
+
 std::string UnusedDisplay() {
     for (int n = 4000;; ++n) {
         struct stat st;
