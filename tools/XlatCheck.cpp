@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -79,6 +80,7 @@ public:
             Warn(1, "the file starts with a byte-order mark, which becomes part of the first "
                     "text; save it as UTF-8 without one");
 
+        MissingTabs();
         FormatBindings const entries = theSet.Entries();
         for (FormatBinding const *e = entries.begin(); e != entries.end(); ++e) {
             UStringRef<UTF8> const winner = theSet[e->first];
@@ -123,6 +125,31 @@ private:
         else
             theFindings.push_back(
                 XlatFinding{line, false, message + " (the dialogs never show this text)"});
+    }
+
+    // An editor that turns tabs into blanks leaves lines the helper reads as
+    // comments; catch those that start with a dialog text and go on after a gap.
+    void MissingTabs() {
+        Unit const *const end = theContents.end();
+        for (Unit const *line = theContents.begin(); line < end;) {
+            Unit const *e = line;
+            while (e != end && *e != '\n' && *e != '\r')
+                ++e;
+            if (std::find(line, e, '\t') == e) {
+                for (XlatText const &t : XlatCatalog()) {
+                    std::size_t const n = std::strlen(t.text);
+                    if (std::size_t(e - line) > n + 2 && std::equal(t.text, t.text + n, line) &&
+                        line[n] == ' ' && line[n + 1] == ' ') {
+                        Warn(theLines.LineOf(line),
+                             "no tab on this line, so the helper takes it for a comment; put a "
+                             "tab between '" +
+                                 std::string(t.text) + "' and its translation");
+                        break;
+                    }
+                }
+            }
+            line = e + 1;
+        }
     }
 
     static std::string Folded(UStringRef<UTF8> s) {

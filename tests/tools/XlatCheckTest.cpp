@@ -108,6 +108,9 @@ std::vector<Case> const cCases = {
     {"DuplicateWinnerIsChecked",
      "Cancel\tZu\nCancel\tA{\n",
      {{1, false, "ignored: line 2"}, {2, true, "never closed"}}},
+    {"BlanksInsteadOfTab",
+     "# Hide  is a comment\nHide    Ausblenden\n in 1 minute   in 1 Minute\nHide the window\n",
+     {{2, false, "no tab on this line"}, {3, false, "between ' in 1 minute' and"}}},
     {"EmptyTranslation", "Cancel\t\n", {{1, false, "empty translation"}}},
     {"ByteOrderMark",
      "\xEF\xBB\xBF"
