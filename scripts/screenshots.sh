@@ -2,11 +2,13 @@
 # Builds the helper, shows each dialog on a private Xvfb with openbox (so frames
 # and titles show) and writes the pictures under docs/: remind.png, actionui.png,
 # preview.png, progress.png, and the German remind-de.png and actionui-de.png.
+# BUILD_DIR chooses the build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target orvui ui_dialog_screens
+build=${BUILD_DIR:-build}
+cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target orvui ui_dialog_screens
 
 fifo=$(mktemp -u)
 mkfifo "$fifo"
@@ -32,4 +34,4 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p docs
-./build/tests/ui/dialog/ui_dialog_screens docs xlat
+"$build/tests/ui/dialog/ui_dialog_screens" docs xlat

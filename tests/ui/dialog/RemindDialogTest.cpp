@@ -183,6 +183,37 @@ TEST(RemindDialog, CountdownGivesTheRemindAnswerAfterTrimming) {
     EXPECT_GE(SecondsSince(s.started), 5.0) << "answered before the countdown ran out";
 }
 
+struct CountdownCase {
+    long autoTime, remindTime, maxRemindTime;
+    const char *answer;
+};
+
+void PrintTo(const CountdownCase &c, std::ostream *os) {
+    *os << c.autoTime << "s " << c.remindTime << "/" << c.maxRemindTime << " -> " << c.answer;
+}
+
+class RemindCountdown : public ::testing::TestWithParam<CountdownCase> {};
+
+// The countdown answers after the first trimming step, with the selection it left.
+TEST_P(RemindCountdown, AnswersTheDelayLeftSelected) {
+    Session s(false);
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = GetParam().autoTime;
+    r.remindTime = GetParam().remindTime;
+    r.maxRemindTime = GetParam().maxRemindTime;
+    s.Start(r.Bytes());
+    ExpectAnswer(s.Finish(), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, RemindCountdown,
+    ::testing::Values(CountdownCase{3, 7200, 0, "REMIND:2700"}, // both become 3600
+                      CountdownCase{3, 0, 600, "REMIND:300"},   // 3600 clamped to 600
+                      CountdownCase{3, -1, -1, "REMIND:2700"},  // negative means 3600
+                      CountdownCase{2, 500000, 500000, "REMIND:60"},
+                      CountdownCase{2, 172800, 172800, "REMIND:86400"}));
+
 TEST(RemindDialog, CountdownOfOneSecond) {
     Session s(false);
     RemindRequest r;
