@@ -3,6 +3,7 @@
 # their class names, and every font they name exists.
 # usage: appdefaults_test.sh APP-DEFAULTS-DIR
 set -euo pipefail
+trap 'echo "FAIL: command at line $LINENO failed" >&2' ERR
 dir=$1
 for t in Xvfb appres xlsfonts; do
   command -v $t >/dev/null || { echo "no $t"; exit 77; }
@@ -34,6 +35,6 @@ patterns=$(sed -e ':a' -e '/\\$/N; s/\\\n[[:space:]]*//; ta' "$dir"/OrvUI "$dir"
   awk -F': ' '/^[^!].*\.(font|fontSet):/ {print $2}' | tr ',' '\n' | sed 's/^ *//' | grep -vx '\*' | sort -u)
 [ -n "$patterns" ] || fail "no fonts found in the files"
 while IFS= read -r p; do
-  [ -n "$(xlsfonts -fn "$p" 2>/dev/null | head -n1)" ] || fail "no font matches $p"
+  [ -n "$(xlsfonts -fn "$p" 2>/dev/null | awk 'NR == 1')" ] || fail "no font matches $p"
 done <<<"$patterns"
 echo "app-defaults test passed ($(wc -l <<<"$patterns") font names)"

@@ -3,6 +3,7 @@
 # checks its control data, its files and that the packaged helper answers.
 # usage: deb_test.sh BUILD-DIR LIB-DIR APP-DEFAULTS-DIR [sanitized|plain]
 set -euo pipefail
+trap 'echo "FAIL: command at line $LINENO failed" >&2' ERR
 build=$1 libdir=$2 appdir=$3
 [ "${4:-plain}" != sanitized ] || { echo "a sanitizer build is not packaged"; exit 77; }
 command -v dpkg >/dev/null && command -v dpkg-deb >/dev/null || { echo "no dpkg"; exit 77; }
@@ -45,10 +46,12 @@ done
 # Every library the helper loads comes from a declared dependency (or from
 # a package the system cannot be without).
 for lib in $(objdump -p "$root/usr/bin/orvui" | awk '/NEEDED/ {print $2}'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+  # Whole pipelines read to the end: an early exit would kill the writer
+  # with SIGPIPE, which pipefail turns into a failure.
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
   [ -n "$path" ] || fail "cannot find $lib"
-  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1) ||
-    owner=$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1)
+  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | awk -F: 'NR == 1 {print $1}') ||
+    owner=$(dpkg -S "$path" 2>/dev/null | awk -F: 'NR == 1 {print $1}')
   [ -n "$owner" ] || continue
   essential=$(dpkg-query -W -f='${Essential}' "$owner" 2>/dev/null || true)
   [ "$essential" = yes ] || grep -qw -- "$owner" <<<"$depends" ||

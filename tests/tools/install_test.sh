@@ -3,6 +3,7 @@
 # pages render, and the installed programs work.
 # usage: install_test.sh BUILD-DIR LIB-DIR APP-DEFAULTS-DIR
 set -euo pipefail
+trap 'echo "FAIL: command at line $LINENO failed" >&2' ERR
 build=$1 libdir=$2 appdir=$3
 src=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(mktemp -d)
