@@ -9,6 +9,7 @@ struct Ending {
     const char *name;
     Way way;
     const char *answer;
+    bool windowManager;
 };
 
 void PrintTo(const Ending &e, std::ostream *os) {
@@ -18,7 +19,7 @@ void PrintTo(const Ending &e, std::ostream *os) {
 class ProgressEnding : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(ProgressEnding, Answers) {
-    Session s(true);
+    Session s(GetParam().windowManager);
     ProgressRequest r;
     s.Start(r.Bytes());
     Window shell = s.Main("ORVProgress");
@@ -31,7 +32,7 @@ TEST_P(ProgressEnding, Answers) {
         s.x.Click(w[1]);
         break;
     case Way::CtrlH:
-        s.x.MovePointerTo(w[0]);
+        s.x.MovePointerTo(GetParam().windowManager ? w[0] : w[1]);
         s.x.CtrlH();
         break;
     case Way::WindowManager:
@@ -42,9 +43,11 @@ TEST_P(ProgressEnding, Answers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ProgressEnding,
-                         ::testing::Values(Ending{"HideButton", Way::HideButton, "OK"},
-                                           Ending{"CtrlH", Way::CtrlH, "OK"},
-                                           Ending{"WindowManager", Way::WindowManager, "CLOSED"}),
+                         ::testing::Values(Ending{"HideButton", Way::HideButton, "OK", true},
+                                           Ending{"CtrlH", Way::CtrlH, "OK", true},
+                                           Ending{"CtrlHPointerOnButton", Way::CtrlH, "OK", false},
+                                           Ending{"WindowManager", Way::WindowManager, "CLOSED",
+                                                  true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProgressDialog, ClickOnTheMessageDoesNothing) {

@@ -214,6 +214,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CountdownCase{2, 500000, 500000, "REMIND:60"},
                       CountdownCase{2, 172800, 172800, "REMIND:86400"}));
 
+// The label reads the fixed sentence followed by the plain interval text.
+TEST(RemindDialog, CountdownLabelShowsTheSentenceAndTheTimeLeft) {
+    Session s(false);
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 90;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Parts(s, shell, true);
+    ASSERT_NE(p.text3, 0u);
+    Ink label = s.x.InkOf(p.text3);
+    ASSERT_FALSE(label.Empty());
+    s.x.Click(p.ok);
+    ExpectAnswer(s.Finish(), "RUNALL");
+    auto drawn = [](const std::string &text) {
+        Session ref(false);
+        ProgressRequest pr;
+        pr.message = text;
+        ref.Start(pr.Bytes());
+        Window w = ref.Main("ORVProgress");
+        Ink ink;
+        if (w && ref.x.Widgets(w).size() == 2) {
+            ink = ref.x.InkOf(ref.x.Widgets(w)[0]);
+            ref.x.Click(ref.x.Widgets(w)[1]);
+        }
+        ref.Finish();
+        return ink;
+    };
+    const std::string sentence = "The 'Remind again' button will automatically activate in ";
+    bool found = false;
+    for (const char *left : {"00:01:30", "00:01:29", "00:01:28", "00:01:27"})
+        found = found || label == drawn(sentence + left);
+    EXPECT_TRUE(found) << "the countdown label reads none of the first seconds";
+}
+
 TEST(RemindDialog, CountdownOfOneSecond) {
     Session s(false);
     RemindRequest r;
