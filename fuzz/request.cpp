@@ -6,6 +6,8 @@
 #include "fuzz/FuzzExit.h"
 #include "ui/ExitCleanup.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,8 @@ struct ReferenceLines {
     }
 };
 
+void CheckKeyLine(const std::string &line);
+
 void CheckLines(const uint8_t *data, size_t size, int lineSize) {
     FILE *in = OpenInput(data, size);
     CHECK(in);
@@ -67,8 +71,36 @@ void CheckLines(const uint8_t *data, size_t size, int lineSize) {
         if (!got)
             break;
         CHECK(expected == buffer.data());
+        CheckKeyLine(expected);
     }
     fclose(in);
+}
+
+// Key lines as sscanf("KEY:%d") reads them, where the number fits an int;
+// outside that range the reader must refuse the line.
+void CheckKeyLine(const std::string &line) {
+    static const char *const keys[] = {"TITLE:", "AUTOTIME:", "REMINDTIME:", "XLATEPATH:"};
+    for (const char *key : keys) {
+        int value = -12345;
+        bool got = ScanKeyLine(line.c_str(), key, value);
+        size_t n = strlen(key);
+        bool want = false;
+        long long expected = 0;
+        if (line.compare(0, n, key) == 0) {
+            const char *p = line.c_str() + n;
+            while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+                p++;
+            const char *digits = p + (*p == '+' || *p == '-');
+            if (*digits >= '0' && *digits <= '9') {
+                errno = 0;
+                expected = strtoll(p, nullptr, 10);
+                want = errno == 0 && expected >= INT_MIN && expected <= INT_MAX;
+            }
+        }
+        CHECK(got == want);
+        if (got)
+            CHECK(value == expected);
+    }
 }
 
 // A payload is a byte-exact copy of input bytes, NUL-terminated, found after
