@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 // Most units one code point takes in E; sizes the working array of a conversion.
@@ -189,6 +191,47 @@ template <class To, class From> AutoUString<To> UTFTranscode(UStringRef<From> s)
               UTFGetter<From>(Input(s.end()), Input(s.end())),
               UTFPutter<To>(std::back_inserter(units)));
     return MakeUString(units, To());
+}
+
+// The first byte at or after p that is not ASCII, or end; eight at a time.
+inline UTF8::Unit const *SkipASCII(UTF8::Unit const *p, UTF8::Unit const *end) {
+    while (end - p >= 8) {
+        uint64 word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+        p += 8;
+    }
+    while (p != end && *p < 0x80)
+        ++p;
+    return p;
+}
+
+// Every translated text takes this way to the widgets, so it has a loop of
+// its own: ASCII runs are widened without decoding, everything else goes
+// through the same strict decoder as the adapters, and the units go straight
+// into the result (one unit per byte is the most it can need), so there is
+// neither a working array nor a copy.
+template <> inline AutoUString<UTF32> UTFTranscode<UTF32, UTF8>(UStringRef<UTF8> s) {
+    UTF8::Unit const *p = s.begin();
+    UTF8::Unit const *const end = s.end();
+    std::unique_ptr<UTF32::Unit[]> units(new UTF32::Unit[std::size_t(end - p) + 1]);
+    UTF32::Unit *out = units.get();
+    while (p != end) {
+        UTF8::Unit const *const ascii = SkipASCII(p, end);
+        while (p != ascii)
+            *out++ = *p++;
+        if (p == end)
+            break;
+        std::ptrdiff_t const count = UTFEncodedPoint<UTF8>::CodePointSize(*p);
+        if (end - p < count)
+            throw InvalidTextEncoding();
+        *out++ = UTFEncodedPoint<UTF8>::GetCodePoint(p, p + count);
+        p += count;
+    }
+    *out = 0;
+    UTF32::Unit *const start = units.release();
+    return AutoUString<UTF32>::Seize(UStringBody<UTF32>(UTF32(), start, out));
 }
 
 template <class To, class From> class Transcoder {
