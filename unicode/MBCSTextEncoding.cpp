@@ -3,6 +3,8 @@
 #include "unicode/BufferOf.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 
 static_assert(sizeof(wchar_t) == sizeof(UTF32::Unit),
               "the C library's wide characters must be 32-bit code points");
@@ -16,6 +18,37 @@ template <class E> UStringRef<E> Terminated(UStringRef<E> s, AutoUString<E> &cop
         return s;
     copy = MakeUString(s);
     return copy;
+}
+
+// In a UTF-8 locale the C library would write back exactly the code points
+// that the strict decoder accepts, byte for byte.
+bool LocaleIsUTF8() {
+    char const *codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The whole text is checked, as the conversion through UTF-32 checks it; the
+// copy ends at the first NUL, where the C library would stop.
+AutoUString<MBCSTextEncoding> CopyValidUTF8(UStringRef<UTF8> s) {
+    UTF8::Unit const *p = s.begin();
+    UTF8::Unit const *const end = s.end();
+    while ((p = SkipASCII(p, end)) != end) {
+        std::ptrdiff_t const count = UTFEncodedPoint<UTF8>::CodePointSize(*p);
+        if (end - p < count)
+            throw InvalidTextEncoding();
+        UTFEncodedPoint<UTF8>::GetCodePoint(p, p + count);
+        p += count;
+    }
+    std::size_t const n = s.size();
+    void const *const nul = n != 0 ? std::memchr(s.begin(), 0, n) : nullptr;
+    std::size_t const count =
+        nul ? std::size_t(static_cast<UTF8::Unit const *>(nul) - s.begin()) : n;
+    char *start = new char[count + 1];
+    if (count != 0)
+        std::memcpy(start, s.begin(), count);
+    start[count] = '\0';
+    return AutoUString<MBCSTextEncoding>::Seize(
+        UStringBody<MBCSTextEncoding>(MBCSTextEncoding(), start, start + count));
 }
 
 } // namespace
@@ -59,6 +92,8 @@ Transcoder<UTF32, MBCSTextEncoding>::operator()(UStringRef<MBCSTextEncoding> s) 
 
 AutoUString<MBCSTextEncoding>
 Transcoder<MBCSTextEncoding, UTF8>::operator()(UStringRef<UTF8> s) const {
+    if (LocaleIsUTF8())
+        return CopyValidUTF8(s);
     AutoUString<UTF32> const wide = Transcode(s, UTF32());
     return Transcode(UStringRef<UTF32>(wide), MBCSTextEncoding());
 }
