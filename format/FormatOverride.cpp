@@ -1,6 +1,44 @@
 #include "format/FormatOverride.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Byte order of UStringRef as a three-way result.
+int Compare(UStringRef<UTF8> const &a, UStringRef<UTF8> const &b) {
+    std::size_t const na = a.size();
+    std::size_t const nb = b.size();
+    std::size_t const n = na < nb ? na : nb;
+    if (n != 0) {
+        int const c = std::memcmp(a.begin(), b.begin(), n);
+        if (c != 0)
+            return c;
+    }
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// Eight bytes at a time; good enough to spread texts over the index.
+uint64 Hash(UStringRef<UTF8> const &text) {
+    UTF8::Unit const *p = text.begin();
+    std::size_t n = text.size();
+    uint64 h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+        uint64 word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    uint64 tail = 0;
+    if (n != 0)
+        std::memcpy(&tail, p, n);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+} // namespace
 
 // Lines end at LF or CR (so CR LF gives an extra empty line, which is
 // ignored). A line is an entry when it holds a tab and does not start with
@@ -34,16 +72,44 @@ FormatOverrideSet::FormatOverrideSet(UStringRef<UTF8> text) {
         }
     }
     endLine(text.end());
-    std::sort(overrides.begin(), overrides.end());
+    // The pairs' own order, with one byte comparison per text instead of two.
+    std::sort(overrides.begin(), overrides.end(),
+              [](FormatBinding const &a, FormatBinding const &b) {
+                  int const c = Compare(a.first, b.first);
+                  return c != 0 ? c < 0 : Compare(a.second, b.second) < 0;
+              });
+    if (overrides.empty())
+        return;
+    // At most half full, so probe runs stay short.
+    std::size_t slots = 8;
+    while (slots < 2 * overrides.size())
+        slots *= 2;
+    index.assign(slots, 0);
+    std::size_t const mask = slots - 1;
+    for (std::size_t i = 0; i != overrides.size(); ++i) {
+        if (i != 0 && overrides[i].first == overrides[i - 1].first)
+            continue;
+        std::size_t h = Hash(overrides[i].first) & mask;
+        while (index[h] != 0)
+            h = (h + 1) & mask;
+        index[h] = uint32(i + 1);
+    }
 }
 
 bool FormatOverrideSet::Find(UStringRef<UTF8> source, UStringRef<UTF8> &override) const {
-    auto const found = std::lower_bound(overrides.begin(), overrides.end(),
-                                        FormatBinding(source, UStringRef<UTF8>()));
-    if (found == overrides.end() || found->first != source)
+    // The index finds the entry a lower-bound search would: the first, so
+    // the smallest override, of the entries with this source.
+    if (index.empty())
         return false;
-    override = found->second;
-    return true;
+    std::size_t const mask = index.size() - 1;
+    for (std::size_t h = Hash(source) & mask; index[h] != 0; h = (h + 1) & mask) {
+        FormatBinding const &entry = overrides[index[h] - 1];
+        if (entry.first == source) {
+            override = entry.second;
+            return true;
+        }
+    }
+    return false;
 }
 
 UStringRef<UTF8> FormatOverrideSet::operator[](UStringRef<UTF8> source) const {

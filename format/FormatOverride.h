@@ -3,6 +3,7 @@
 // Translation: a set of overrides parsed from a translation file's text, and
 // the stack of active sets that every format lookup consults.
 
+#include "core/Integers.h"
 #include "core/List.h"
 #include "core/ListNode.h"
 #include "format/FormatExpression.h"
@@ -31,6 +32,10 @@ public:
     }
 
 private:
+    // Slots of an open-addressing table over the distinct sources: the
+    // position of the first (smallest) entry of each source plus one, 0 for
+    // an empty slot. A lookup then reads a few cache lines, not log2(n).
+    std::vector<uint32> index;
     std::vector<FormatBinding> overrides;
 };
 
