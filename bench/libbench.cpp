@@ -122,6 +122,8 @@ void UseLocale(char const *name) {
         std::fprintf(stderr, "locale %s is missing (scripts/install-deps.sh makes it)\n", name);
         std::exit(2);
     }
+    // Figures are printed with a decimal point whatever the locale.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 // ---- one-argument translated text -------------------------------------
@@ -236,7 +238,9 @@ void GettextLoadFresh(benchmark::State &state) {
     FreshProcess(state, "--probe-gettext");
 }
 
-void OrvLookup(benchmark::State &state, std::vector<std::string> const &keys) {
+// spread: 4096 random keys, so most lookups miss the processor's caches;
+// hot: 64 keys, as a dialog asks for the same few texts.
+void OrvLookup(benchmark::State &state, std::vector<std::string> const &keys, size_t mask) {
     FormatOverrideSet const set(Ref(gCatalog));
     FormatOverrideScope const scope(set, GlobalFormatOverrideContext());
     std::vector<UStringRef<UTF8>> refs;
@@ -244,28 +248,34 @@ void OrvLookup(benchmark::State &state, std::vector<std::string> const &keys) {
         refs.push_back(Ref(k));
     size_t i = 0;
     for (auto _ : state) {
-        UStringRef<UTF8> const key = refs[i++ & 4095];
+        UStringRef<UTF8> const key = refs[i++ & mask];
         benchmark::DoNotOptimize(GlobalFormatOverrideContext().Override(key, key).begin());
     }
 }
 void OrvLookupHit(benchmark::State &state) {
-    OrvLookup(state, gKeys);
+    OrvLookup(state, gKeys, 4095);
+}
+void OrvLookupHot(benchmark::State &state) {
+    OrvLookup(state, gKeys, 63);
 }
 void OrvLookupMiss(benchmark::State &state) {
-    OrvLookup(state, gMissingKeys);
+    OrvLookup(state, gMissingKeys, 4095);
 }
 
-void GettextLookup(benchmark::State &state, std::vector<std::string> const &keys) {
+void GettextLookup(benchmark::State &state, std::vector<std::string> const &keys, size_t mask) {
     UseLocale("de_DE.UTF-8");
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(dgettext(cDomain, keys[i++ & 4095].c_str()));
+        benchmark::DoNotOptimize(dgettext(cDomain, keys[i++ & mask].c_str()));
 }
 void GettextLookupHit(benchmark::State &state) {
-    GettextLookup(state, gKeys);
+    GettextLookup(state, gKeys, 4095);
+}
+void GettextLookupHot(benchmark::State &state) {
+    GettextLookup(state, gKeys, 63);
 }
 void GettextLookupMiss(benchmark::State &state) {
-    GettextLookup(state, gMissingKeys);
+    GettextLookup(state, gMissingKeys, 4095);
 }
 
 // ---- UTF-8 to the locale's multibyte text ------------------------------
@@ -334,18 +344,20 @@ void IconvMBCS(benchmark::State &state, char const *locale, bool multilingual) {
 
 // ---- the probes run in fresh processes ----------------------------------
 
-double ElapsedNs(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-        .count();
+// CPU time of this process, page faults of the mapping or reading included.
+double CpuNs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
 int ProbeGettext(std::string const &dir) {
     std::setlocale(LC_ALL, "");
     std::string const key = Source(4242);
-    auto const start = std::chrono::steady_clock::now();
+    double const start = CpuNs();
     bindtextdomain(cDomain, (dir + "/locale").c_str());
     char const *text = dgettext(cDomain, key.c_str());
-    double const ns = ElapsedNs(start);
+    double const ns = CpuNs() - start;
     if (German(4242) != text)
         return 1;
     std::printf("%.0f\n", ns);
@@ -356,11 +368,11 @@ int ProbeOrv(std::string const &dir) {
     std::setlocale(LC_ALL, "");
     std::string const key = Source(4242);
     std::string const path = dir + "/catalog.xlat";
-    auto const start = std::chrono::steady_clock::now();
+    double const start = CpuNs();
     FormatFile const file{FileLocation(path.c_str())};
     FormatOverrideScope const scope(file.overrides, GlobalFormatOverrideContext());
     UStringRef<UTF8> const text = GlobalFormatOverrideContext().Override(Ref(key), Ref(key));
-    double const ns = ElapsedNs(start);
+    double const ns = CpuNs() - start;
     if (German(4242) != std::string(reinterpret_cast<char const *>(text.begin()), text.size()))
         return 1;
     std::printf("%.0f\n", ns);
@@ -370,9 +382,14 @@ int ProbeOrv(std::string const &dir) {
 // ---- the ratio table -----------------------------------------------------
 
 // Keeps the median of each benchmark's repetitions while the console shows
-// them as usual.
+// them as usual. The machine is shared, so the ratios use the process's CPU
+// time; the fresh-process loads report their own CPU time as manual time.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    static double Time(Run const &run) {
+        return run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime()
+                                                       : run.GetAdjustedCPUTime();
+    }
     void ReportRuns(std::vector<Run> const &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (Run const &run : runs) {
@@ -381,8 +398,8 @@ public:
             bool const median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             bool const single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (median || single)
-                ns[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e9 /
-                                                 benchmark::GetTimeUnitMultiplier(run.time_unit);
+                ns[run.run_name.function_name] =
+                    Time(run) * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
     std::map<std::string, double> ns;
@@ -409,16 +426,18 @@ void PrintTable(std::map<std::string, double> const &ns) {
         {"  the same vs fmt::format(runtime format)", "orv/one-argument",
          "fmt/one-argument-runtime", 0},
         {"clock text (TimeInterval) vs fmt::format", "orv/clock", "fmt/clock", 0},
-        {"translation lookup, 100k entries, hit", "orv/lookup-hit", "gettext/lookup-hit", 2},
-        {"translation lookup, 100k entries, miss", "orv/lookup-miss", "gettext/lookup-miss", 0},
+        {"lookup in 100k entries, hit, 4096 keys spread", "orv/lookup-hit", "gettext/lookup-hit",
+         2},
+        {"lookup in 100k entries, hit, 64 hot keys", "orv/lookup-hot", "gettext/lookup-hot", 2},
+        {"lookup in 100k entries, miss", "orv/lookup-miss", "gettext/lookup-miss", 0},
         {"load 100k entries, fresh process", "orv/load-fresh", "gettext/load-fresh", 0},
         {"MakeMBCSString 1 MB, de_DE.UTF-8", "orv/mbcs-utf8", "iconv/mbcs-utf8", 1},
         {"MakeMBCSString 1 MB, de_DE.ISO-8859-1", "orv/mbcs-latin1", "iconv/mbcs-latin1", 1},
         {"MakeMBCSString 1 MB multilingual, UTF-8", "orv/mbcs-utf8-multi", "iconv/mbcs-utf8-multi",
          1},
     };
-    std::printf("\n%-46s %12s %12s %8s %8s\n", "comparison (median of repetitions)", "ours",
-                "theirs", "ratio", "goal");
+    std::printf("\n%-46s %12s %12s %8s %8s\n", "comparison (median CPU time)", "ours", "theirs",
+                "ratio", "goal");
     for (Row const &row : rows) {
         auto const a = ns.find(row.ours), b = ns.find(row.theirs);
         if (a == ns.end() || b == ns.end())
@@ -486,6 +505,8 @@ int main(int argc, char **argv) {
     add("fmt/clock", FmtClock);
     add("orv/lookup-hit", OrvLookupHit);
     add("gettext/lookup-hit", GettextLookupHit);
+    add("orv/lookup-hot", OrvLookupHot);
+    add("gettext/lookup-hot", GettextLookupHot);
     add("orv/lookup-miss", OrvLookupMiss);
     add("gettext/lookup-miss", GettextLookupMiss);
     add("orv/load-text", OrvLoadText)->Unit(benchmark::kMillisecond);
