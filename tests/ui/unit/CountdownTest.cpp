@@ -92,7 +92,7 @@ TEST_F(Countdown, LongMessagesAndTheBufferLimit) {
 }
 
 TEST_F(Countdown, TranslatedSentencesTakeTheIntervalArgument) {
-    setlocale(LC_CTYPE, "C.UTF-8");
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     xlateEnable = true;
     gCount = 90;
     UpdateRemindCountdownString();
@@ -116,7 +116,7 @@ TEST_F(Countdown, TranslatedSentencesTakeTheIntervalArgument) {
 }
 
 TEST_F(Countdown, TranslatedFailuresReachTheCaller) {
-    setlocale(LC_CTYPE, "C.UTF-8");
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     xlateEnable = true;
     gCount = 5;
     char noPlaceholder[] = "Starting soon";
@@ -135,7 +135,7 @@ TEST_F(Countdown, TranslatedFailuresReachTheCaller) {
 }
 
 TEST_F(Countdown, TranslatedTextIsCutToTheBuffer) {
-    setlocale(LC_CTYPE, "C.UTF-8");
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     xlateEnable = true;
     gCount = 5;
     std::string message(20000, 'x');

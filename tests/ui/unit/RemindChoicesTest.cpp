@@ -137,7 +137,8 @@ TEST(BuildRemindListStrings, EnglishTextsOnceAndForAll) {
 TEST(BuildRemindListStrings, TranslatedTextsInTheLocaleEncoding) {
     EXPECT_EXIT(
         {
-            setlocale(LC_CTYPE, "de_DE.ISO-8859-1");
+            if (!setlocale(LC_CTYPE, "de_DE.ISO-8859-1"))
+                exit(100); // the locale is missing
             static const char table[] = " in 1 minute\t in 1 Minute\n"
                                         " in 2 days\t in 2 Tagen (\xc3\xa4)\n";
             static FormatOverrideSet set(CStringRef(table));
@@ -159,7 +160,8 @@ TEST(BuildRemindListStrings, AFailureIsKeptAndNamesItsText) {
     EXPECT_EXIT(
         {
             // The euro sign has no place in ISO-8859-1.
-            setlocale(LC_CTYPE, "de_DE.ISO-8859-1");
+            if (!setlocale(LC_CTYPE, "de_DE.ISO-8859-1"))
+                exit(100); // the locale is missing
             static const char table[] = " in 4 hours\t in 4 Stunden \xe2\x82\xac\n";
             static FormatOverrideSet set(CStringRef(table));
             static FormatOverrideScope scope(set, GlobalFormatOverrideContext());
@@ -176,7 +178,8 @@ TEST(BuildRemindListStrings, AFailureIsKeptAndNamesItsText) {
 TEST(BuildRemindListStrings, MalformedTranslationIsCodeOne) {
     EXPECT_EXIT(
         {
-            setlocale(LC_CTYPE, "C.UTF-8");
+            if (!setlocale(LC_CTYPE, "C.UTF-8"))
+                exit(100);
             static const char table[] = " in 1 day\t in 1 \xff\xfe\n";
             static FormatOverrideSet set(CStringRef(table));
             static FormatOverrideScope scope(set, GlobalFormatOverrideContext());

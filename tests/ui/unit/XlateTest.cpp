@@ -21,7 +21,7 @@ std::string Text(const AutoUString<UTF8> &s) {
 class Xlate : public ::testing::Test {
 protected:
     void SetUp() override {
-        setlocale(LC_CTYPE, "C.UTF-8");
+        ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         xlateEnable = true;
         gLastXlateText = nullptr;
     }
@@ -61,7 +61,7 @@ TEST_F(Xlate, InstalledTranslationsAreUsed) {
     EXPECT_EQ(Text(XlateText("Run now")), "Jetzt ausf\xc3\xbchren");
     EXPECT_STREQ(MakeLocaleText(XlateText("Run now")), "Jetzt ausf\xc3\xbchren");
 
-    setlocale(LC_CTYPE, "de_DE.ISO-8859-1");
+    ASSERT_NE(setlocale(LC_CTYPE, "de_DE.ISO-8859-1"), nullptr) << "run scripts/install-deps.sh";
     EXPECT_STREQ(MakeLocaleText(XlateText("Run now")), "Jetzt ausf\xfchren");
 }
 
@@ -95,7 +95,7 @@ TEST_F(Xlate, FailureCodes) {
         {"Install \xe2\x82\xac", "C.UTF-8", 0},
     };
     for (const auto &c : cases) {
-        setlocale(LC_CTYPE, c.locale);
+        ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
         EXPECT_EQ(TryTranslation([&] { MakeLocaleText(XlateText(c.text)); }), c.code) << c.text;
         EXPECT_EQ(gLastXlateText, c.text);
     }
