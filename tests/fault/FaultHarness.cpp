@@ -63,7 +63,25 @@ void Terminate(pid_t pid, int sig) {
     waitpid(pid, nullptr, 0);
 }
 
+// The sanitizer build's program gets full stacks, so that the toolkit frames
+// named in the suppressions are seen, and the suppressions themselves.
+std::vector<std::pair<std::string, std::string>> Variables(const RunOptions &o) {
+    std::vector<std::pair<std::string, std::string>> vars;
+#ifdef ORV_SANITIZED_PROGRAM
+    vars = {{"ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0"},
+            {"LSAN_OPTIONS", std::string("suppressions=") + ORV_SOURCE_DIR +
+                                 "/tests/lsan.supp:print_suppressions=0"}};
+#endif
+    for (const auto &kv : o.vars) {
+        auto same = [&](const auto &v) { return v.first == kv.first; };
+        vars.erase(std::remove_if(vars.begin(), vars.end(), same), vars.end());
+        vars.push_back(kv);
+    }
+    return vars;
+}
+
 std::vector<std::string> Environment(const RunOptions &o) {
+    std::vector<std::pair<std::string, std::string>> vars = Variables(o);
     // Locale and display come from the test alone.
     static const char *const dropped[] = {"DISPLAY",  "LANG",        "LANGUAGE",  "LC_ALL",
                                           "LC_CTYPE", "LC_MESSAGES", "XAUTHORITY"};
@@ -71,8 +89,8 @@ std::vector<std::string> Environment(const RunOptions &o) {
     for (char **e = environ; *e; e++) {
         std::string v = *e;
         std::string name = v.substr(0, v.find('='));
-        bool overridden = std::any_of(o.vars.begin(), o.vars.end(),
-                                      [&](const auto &kv) { return kv.first == name; });
+        bool overridden =
+            std::any_of(vars.begin(), vars.end(), [&](const auto &kv) { return kv.first == name; });
         if (!overridden &&
             std::find(std::begin(dropped), std::end(dropped), name) == std::end(dropped))
             env.push_back(v);
@@ -80,7 +98,7 @@ std::vector<std::string> Environment(const RunOptions &o) {
     if (!o.display.empty())
         env.push_back("DISPLAY=" + o.display);
     env.push_back("LC_ALL=" + o.locale);
-    for (const auto &kv : o.vars)
+    for (const auto &kv : vars)
         env.push_back(kv.first + "=" + kv.second);
     return env;
 }

@@ -26,9 +26,6 @@ protected:
                              "Accepted in {x}\tAngenommen in {x}\n");
         options.display = server.Name();
         options.locale = "de_DE.UTF-8";
-        options.vars = {{"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
-                        {"LSAN_OPTIONS", std::string("suppressions=") + ORV_SOURCE_DIR +
-                                             "/tests/lsan.supp:print_suppressions=0"}};
     }
     TempDir dir;
     XServer server;
