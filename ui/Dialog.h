@@ -15,6 +15,7 @@ extern char *gTitleString;
 extern XtIntervalId gTimerId;
 extern bool gPreviewActive;
 extern Widget gDisabledButton;
+extern char *gPreviewString; // ACTIONUI's ACTIONPREVIEW, the preview window's text
 
 // An argument list built in order; "international" goes first when asked for.
 class WidgetArgs {
