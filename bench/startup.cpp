@@ -4,7 +4,7 @@
 //   orv_startup --runs N --name NAME [--settle MS] [--env K=V]...
 //               --stdin FILE -- PROGRAM ARGS... ::: REFERENCE ARGS...
 //
-// A run starts the process with FILE on its standard input and waits for the
+// A run starts a process with FILE on its standard input and waits for the
 // first MapNotify of a top-level window (a child of the root, seen through
 // SubstructureNotifyMask on the root). Start-up is the time from just before
 // fork to that event. After a short settle, so that the first frame has been
@@ -199,6 +199,8 @@ int main(int argc, char **argv) {
     }
     if (subject.argv.empty() || reference.argv.empty() || runs < 1)
         Usage();
+    // Both get the request; a reference that does not read it ignores it.
+    reference.input = subject.input;
 
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
