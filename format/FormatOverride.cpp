@@ -84,15 +84,16 @@ FormatOverrideSet::FormatOverrideSet(UStringRef<UTF8> text) {
     std::size_t slots = 8;
     while (slots < 2 * overrides.size())
         slots *= 2;
-    index.assign(slots, 0);
+    index.assign(slots, IndexSlot{nullptr, 0, 0});
     std::size_t const mask = slots - 1;
     for (std::size_t i = 0; i != overrides.size(); ++i) {
-        if (i != 0 && overrides[i].first == overrides[i - 1].first)
+        UStringRef<UTF8> const source = overrides[i].first;
+        if (i != 0 && source == overrides[i - 1].first)
             continue;
-        std::size_t h = Hash(overrides[i].first) & mask;
-        while (index[h] != 0)
+        std::size_t h = Hash(source) & mask;
+        while (index[h].entry != 0)
             h = (h + 1) & mask;
-        index[h] = uint32(i + 1);
+        index[h] = IndexSlot{source.begin(), source.size(), uint32(i + 1)};
     }
 }
 
@@ -102,10 +103,12 @@ bool FormatOverrideSet::Find(UStringRef<UTF8> source, UStringRef<UTF8> &override
     if (index.empty())
         return false;
     std::size_t const mask = index.size() - 1;
-    for (std::size_t h = Hash(source) & mask; index[h] != 0; h = (h + 1) & mask) {
-        FormatBinding const &entry = overrides[index[h] - 1];
-        if (entry.first == source) {
-            override = entry.second;
+    uint32 const length = source.size();
+    for (std::size_t h = Hash(source) & mask; index[h].entry != 0; h = (h + 1) & mask) {
+        IndexSlot const &slot = index[h];
+        if (slot.length == length &&
+            (length == 0 || std::memcmp(slot.source, source.begin(), length) == 0)) {
+            override = overrides[slot.entry - 1].second;
             return true;
         }
     }

@@ -32,10 +32,17 @@ public:
     }
 
 private:
-    // Slots of an open-addressing table over the distinct sources: the
-    // position of the first (smallest) entry of each source plus one, 0 for
-    // an empty slot. A lookup then reads a few cache lines, not log2(n).
-    std::vector<uint32> index;
+    // A slot of an open-addressing table over the distinct sources: the
+    // source text, and the position of its first (smallest) entry plus one,
+    // 0 for an empty slot. With the text in the slot, a lookup fetches the
+    // text and the entry side by side, and no slot of another length
+    // touches either.
+    struct IndexSlot {
+        UTF8::Unit const *source;
+        uint32 length;
+        uint32 entry;
+    };
+    std::vector<IndexSlot> index;
     std::vector<FormatBinding> overrides;
 };
 
