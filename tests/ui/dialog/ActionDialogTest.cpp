@@ -160,6 +160,30 @@ TEST(ActionDialog, CountdownWithAVeryLongAutoMessage) {
     ExpectAnswer(s.Finish(), "OK");
 }
 
+// Without a window manager the preview window stands where the main window stands.
+TEST(ActionDialog, PreviewOpensAtTheMainWindowsPosition) {
+    Session s(false);
+    ActionRequest r;
+    r.modifiers = ":PREVIEW";
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto a = Parts(s, shell, r);
+    ASSERT_NE(a.preview, 0u);
+    s.x.Click(a.preview);
+    Window popup = s.Preview();
+    ASSERT_NE(popup, 0u) << s.Finish();
+    Geometry main = s.x.Geom(shell), preview = s.x.Geom(popup);
+    EXPECT_EQ(preview.x, main.x);
+    EXPECT_EQ(preview.y, main.y);
+    // The delete request on the preview closes it alone.
+    s.x.SendProtocol(popup, "WM_DELETE_WINDOW");
+    EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
+    EXPECT_TRUE(StaysSilent(*s.program, 500ms));
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 class PreviewWindow : public ::testing::Test {
 protected:
     void Open() {
