@@ -91,10 +91,10 @@ Restart needed: no"
   echo
   echo "== start-up to the first top-level map, and peak memory (VmHWM), $runs alternating runs each"
   results="$work/startup.txt"
-  watch remind-auto C "$work/remind.req" "$message" | tee -a "$results"
-  watch actionui-all C "$work/action.req" "$action_message" | tee -a "$results"
-  watch progress C "$work/progress.req" "$progress_message" | tee -a "$results"
-  watch remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" | tee -a "$results"
+  watch remind-auto C "$work/remind.req" "$message" | tee -a "$results" || true
+  watch actionui-all C "$work/action.req" "$action_message" | tee -a "$results" || true
+  watch progress C "$work/progress.req" "$progress_message" | tee -a "$results" || true
+  watch remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" | tee -a "$results" || true
 
   echo
   printf '%-22s %10s %10s %8s %10s   %10s %10s %8s %10s\n' case "orvui ms" "xmsg ms" ratio goal \
