@@ -1,5 +1,7 @@
 #include "ui/Request.h"
 
+#include "core/Integers.h"
+
 #include <climits>
 #include <cstring>
 #include <new>
@@ -119,8 +121,8 @@ bool ScanKeyLine(const char *line, const char *key, int &value) {
     if (*p < '0' || *p > '9')
         return false;
     // Magnitude of INT_MIN: the largest the digits may reach.
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long magnitude = 0;
+    const int64 limit = negative ? -static_cast<int64>(INT_MIN) : INT_MAX;
+    int64 magnitude = 0;
     for (; *p >= '0' && *p <= '9'; p++) {
         magnitude = magnitude * 10 + (*p - '0');
         if (magnitude > limit)

@@ -107,7 +107,7 @@ void Terminate(pid_t &pid) {
 
 } // namespace
 
-std::string Field(const std::string &key, long value) {
+std::string Field(const std::string &key, int64 value) {
     return key + ":" + std::to_string(value) + "\n";
 }
 

@@ -2,6 +2,8 @@
 // the request on stdin, and presses through the server with XTest.
 #pragma once
 
+#include "core/Integers.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 const char *ProgramPath();
 
 // Request pieces: "KEY:value\n" and "KEY:<byte count>\n" followed by the bytes.
-std::string Field(const std::string &key, long value);
+std::string Field(const std::string &key, int64 value);
 std::string Payload(const std::string &key, const std::string &bytes, bool newline = true);
 
 class TempDir {

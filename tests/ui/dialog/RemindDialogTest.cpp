@@ -86,7 +86,7 @@ TEST(RemindDialog, TitleEndsAtTheFirstNul) {
 }
 
 struct Preselect {
-    long remindTime, maxRemindTime;
+    int64 remindTime, maxRemindTime;
     const char *answer;
 };
 
@@ -184,7 +184,7 @@ TEST(RemindDialog, CountdownGivesTheRemindAnswerAfterTrimming) {
 }
 
 struct CountdownCase {
-    long autoTime, remindTime, maxRemindTime;
+    int64 autoTime, remindTime, maxRemindTime;
     const char *answer;
 };
 

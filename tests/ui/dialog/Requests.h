@@ -8,11 +8,11 @@
 
 struct RemindRequest {
     std::string modifiers;
-    long autoTime = 0;
-    long remindTime = 7200, maxRemindTime = 86400;
+    int64 autoTime = 0;
+    int64 remindTime = 7200, maxRemindTime = 86400;
     std::string title = "Software updates";
     std::string message = "Your administrator has scheduled updates for this computer.";
-    long actionCount = 2;
+    int64 actionCount = 2;
     std::string button = "Run now";
     std::optional<std::string> xlatePath;
 
@@ -31,9 +31,9 @@ struct RemindRequest {
 
 struct ActionRequest {
     std::string modifiers;
-    long autoTime = 3;
+    int64 autoTime = 3;
     std::string autoMessage = "The action starts by itself in ";
-    long remindTime = 7200, maxRemindTime = 86400;
+    int64 remindTime = 7200, maxRemindTime = 86400;
     std::string button = "Install";
     std::string title = "Install Firefox";
     std::string message = "Firefox 128 is ready to be installed on this computer.";

@@ -41,8 +41,8 @@ void PrintTo(const Failure &f, std::ostream *os) {
     *os << f.name;
 }
 
-std::string Remind(const std::string &modifiers, long autoTime, const std::string &message,
-                   long count, const std::string &button) {
+std::string Remind(const std::string &modifiers, int64 autoTime, const std::string &message,
+                   int64 count, const std::string &button) {
     RemindRequest r;
     r.modifiers = modifiers;
     r.autoTime = autoTime;
@@ -52,7 +52,7 @@ std::string Remind(const std::string &modifiers, long autoTime, const std::strin
     return r.Bytes();
 }
 
-std::string Action(const std::string &modifiers, long autoTime, const std::string &autoMessage,
+std::string Action(const std::string &modifiers, int64 autoTime, const std::string &autoMessage,
                    const std::string &button) {
     ActionRequest r;
     r.modifiers = modifiers;
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, German,
 
 // The count of a REMIND message takes the placeholder's place.
 TEST(Translation, MessageShowsTheActionCount) {
-    auto messageInk = [](const std::string &message, long count) {
+    auto messageInk = [](const std::string &message, int64 count) {
         TempDir empty;
         Session s(false);
         RemindRequest r;
