@@ -95,6 +95,10 @@ Restart needed: no"
   watch actionui-all C "$work/action.req" "$action_message" | tee -a "$results" || true
   watch progress C "$work/progress.req" "$progress_message" | tee -a "$results" || true
   watch remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" | tee -a "$results" || true
+  # Control: xmessage against itself shows how far the ratio strays by load alone.
+  "$build/bench/orv_startup" --runs "$runs" --name control-xmessage --env LC_ALL=C \
+    --stdin /dev/null -- xmessage -center "$message" ::: xmessage -center "$message" |
+    tee -a "$results" || true
 
   echo
   printf '%-22s %10s %10s %8s %10s   %10s %10s %8s %10s\n' case "orvui ms" "xmsg ms" ratio goal \
@@ -103,14 +107,15 @@ Restart needed: no"
     name=${line%% *}
     get() { printf '%s\n' "$line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
     limit=1.0
-    case "$name" in *xlate*) limit=1.3 ;; esac
+    case "$name" in *xlate*) limit=1.3 ;; control*) limit=- ;; esac
     ratio=$(get median_ratio)
     hwm_ratio=$(get hwm_ratio)
-    verdict=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')
-    hwm_verdict=$(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')
+    goal="<=${limit}x $(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')"
+    hwm_goal="<=1.2x $(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')"
+    if [ "$limit" = - ]; then goal=-; hwm_goal=-; fi
     printf '%-22s %10s %10s %7sx %10s   %10s %10s %7sx %10s\n' "$name" "$(get startup_ms)" \
-      "$(get reference_ms)" "$ratio" "<=${limit}x $verdict" "$(get hwm_kib)" \
-      "$(get reference_hwm_kib)" "$hwm_ratio" "<=1.2x $hwm_verdict"
+      "$(get reference_ms)" "$ratio" "$goal" "$(get hwm_kib)" \
+      "$(get reference_hwm_kib)" "$hwm_ratio" "$hwm_goal"
   done <"$results"
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
