@@ -148,11 +148,8 @@ TEST(RemindDialog, TrimmingMovesTheSelectionToTheLongestDelayLeft) {
     auto p = Parts(s, shell, false);
     ASSERT_NE(p.list, 0u);
     int first = s.x.Geom(p.list).height;
-    int now = first;
-    ASSERT_TRUE(
-        s.x.WaitFor([&] { return (now = s.x.Geom(p.list).height) < first; }, 15s, s.program.get()))
-        << "the list never got shorter\n"
-        << s.Finish();
+    int now = ShorterListHeight(s, p.list, first);
+    ASSERT_NE(now, 0) << "the list never got shorter\n" << s.Finish();
     // 17 rows became 6: eleven rows of equal height went.
     ASSERT_EQ((first - now) % 11, 0) << first << " -> " << now;
     int rowHeight = (first - now) / 11;
@@ -194,7 +191,7 @@ void PrintTo(const CountdownCase &c, std::ostream *os) {
 
 class RemindCountdown : public ::testing::TestWithParam<CountdownCase> {};
 
-// The countdown answers after the first trimming step, with the selection it left.
+// The countdown answers with the delay selected when it runs out, after any trimming.
 TEST_P(RemindCountdown, AnswersTheDelayLeftSelected) {
     Session s(false);
     RemindRequest r;
@@ -212,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CountdownCase{3, 0, 600, "REMIND:300"},   // 3600 clamped to 600
                       CountdownCase{3, -1, -1, "REMIND:2700"},  // negative means 3600
                       CountdownCase{2, 500000, 500000, "REMIND:60"},
-                      CountdownCase{2, 172800, 172800, "REMIND:86400"}));
+                      CountdownCase{2, 172800, 172800, "REMIND:86400"},
+                      CountdownCase{1, 86400, 500000, "REMIND:86400"}, // a countdown of one second
+                      CountdownCase{3, 7200, 30, "REMIND:0"}));        // no time left
 
 // The label reads the fixed sentence followed by the plain interval text.
 TEST(RemindDialog, CountdownLabelShowsTheSentenceAndTheTimeLeft) {
@@ -230,35 +229,15 @@ TEST(RemindDialog, CountdownLabelShowsTheSentenceAndTheTimeLeft) {
     s.x.Click(p.ok);
     ExpectAnswer(s.Finish(), "RUNALL");
     auto drawn = [](const std::string &text) {
-        Session ref(false);
         ProgressRequest pr;
         pr.message = text;
-        ref.Start(pr.Bytes());
-        Window w = ref.Main("ORVProgress");
-        Ink ink;
-        if (w && ref.x.Widgets(w).size() == 2) {
-            ink = ref.x.InkOf(ref.x.Widgets(w)[0]);
-            ref.x.Click(ref.x.Widgets(w)[1]);
-        }
-        ref.Finish();
-        return ink;
+        return ProgressMessageInk(pr);
     };
     const std::string sentence = "The 'Remind again' button will automatically activate in ";
     bool found = false;
     for (const char *left : {"00:01:30", "00:01:29", "00:01:28", "00:01:27"})
         found = found || label == drawn(sentence + left);
     EXPECT_TRUE(found) << "the countdown label reads none of the first seconds";
-}
-
-TEST(RemindDialog, CountdownOfOneSecond) {
-    Session s(false);
-    RemindRequest r;
-    r.modifiers = ":AUTO";
-    r.autoTime = 1;
-    r.remindTime = 86400;
-    r.maxRemindTime = 500000;
-    s.Start(r.Bytes());
-    ExpectAnswer(s.Finish(), "REMIND:86400");
 }
 
 TEST(RemindDialog, NoTimeLeftOffersImmediately) {
@@ -271,23 +250,11 @@ TEST(RemindDialog, NoTimeLeftOffersImmediately) {
     auto p = Parts(s, shell, false);
     ASSERT_NE(p.list, 0u);
     int first = s.x.Geom(p.list).height;
-    int now = first;
-    ASSERT_TRUE(
-        s.x.WaitFor([&] { return (now = s.x.Geom(p.list).height) < first; }, 15s, s.program.get()))
-        << s.Finish();
+    int now = ShorterListHeight(s, p.list, first);
+    ASSERT_NE(now, 0) << "the list never got shorter\n" << s.Finish();
     // One row is left of seventeen; the viewport keeps the list at least as tall as itself.
     EXPECT_LE(now, std::max(40, 2 * first / 17)) << first << " -> " << now;
     s.x.Click(p.remind);
-    ExpectAnswer(s.Finish(), "REMIND:0");
-}
-
-TEST(RemindDialog, CountdownWithNoTimeLeftAnswersZero) {
-    Session s(false);
-    RemindRequest r;
-    r.modifiers = ":AUTO";
-    r.autoTime = 3;
-    r.maxRemindTime = 30;
-    s.Start(r.Bytes());
     ExpectAnswer(s.Finish(), "REMIND:0");
 }
 

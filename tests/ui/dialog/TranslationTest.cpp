@@ -219,25 +219,11 @@ protected:
     }
     // The text drawn by a PROGRESS label, which shows its message as received.
     Ink LabelInk(const std::string &utf8) {
-        Session s(false);
         ProgressRequest r;
         r.modifiers = ":XLATE";
         r.message = Shown(utf8);
         r.xlatePath = dir.Path();
-        s.Start(r.Bytes(), Locale(GetParam().locale));
-        Ink ink;
-        Window shell = s.Main("ORVProgress");
-        EXPECT_NE(shell, 0u);
-        if (shell) {
-            auto w = s.x.Widgets(shell);
-            EXPECT_EQ(w.size(), 2u);
-            if (w.size() == 2) {
-                ink = s.x.InkOf(w[0]);
-                s.x.Click(w[1]);
-            }
-        }
-        ExpectAnswer(s.Finish(), "OK");
-        return ink;
+        return ProgressMessageInk(r, Locale(GetParam().locale));
     }
     TempDir dir;
 };
@@ -324,8 +310,7 @@ TEST_P(German, ImmediatelyIsTranslated) {
     ASSERT_EQ(w.size(), 4u);
     Window list = RemindList(s.x, w[3]);
     int first = s.x.Geom(list).height;
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Geom(list).height < first; }, 15s, s.program.get()))
-        << s.Finish();
+    ASSERT_NE(ShorterListHeight(s, list, first), 0) << "the list never got shorter\n" << s.Finish();
     // The one entry is selected, drawn inverted; its text is what stands out of the bar.
     Geometry g = s.x.Geom(list);
     Ink entry = s.x.InkOf(list, 0, 0, g.width, g.height);
@@ -350,26 +335,12 @@ INSTANTIATE_TEST_SUITE_P(Locales, German,
 TEST(Translation, MessageShowsTheActionCount) {
     auto messageInk = [](const std::string &message, int64 count) {
         TempDir empty;
-        Session s(false);
         RemindRequest r;
         r.modifiers = ":XLATE";
         r.message = message;
         r.actionCount = count;
         r.xlatePath = empty.Path();
-        s.Start(r.Bytes(), Locale("de_DE.UTF-8"));
-        Ink ink;
-        Window shell = s.Main();
-        EXPECT_NE(shell, 0u);
-        if (shell) {
-            auto w = s.x.Widgets(shell);
-            EXPECT_EQ(w.size(), 4u);
-            if (w.size() == 4) {
-                ink = s.x.InkOf(w[0]);
-                s.x.Click(w[1]);
-            }
-        }
-        ExpectAnswer(s.Finish(), "RUNALL");
-        return ink;
+        return FirstWidgetInk(r.Bytes(), Locale("de_DE.UTF-8"), "OrvUI", 4, "RUNALL");
     };
     Ink withCount = messageInk("Install {n} updates now.", 2);
     EXPECT_TRUE(withCount == messageInk("Install 2 updates now.", 1));
