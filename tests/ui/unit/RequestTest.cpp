@@ -123,6 +123,15 @@ struct ScanCase {
     int value;
 };
 
+// A failed line leaves the value as it was.
+template <size_t N> void ExpectScans(const ScanCase (&cases)[N]) {
+    for (const ScanCase &c : cases) {
+        int value = 12345;
+        EXPECT_EQ(ScanKeyLine(c.line, c.key, value), c.ok) << c.line;
+        EXPECT_EQ(value, c.ok ? c.value : 12345) << c.line;
+    }
+}
+
 TEST(ScanKeyLine, ReadsLikeScanfPercentD) {
     const ScanCase cases[] = {
         {"TITLE:5", "TITLE:", true, 5},
@@ -152,11 +161,7 @@ TEST(ScanKeyLine, ReadsLikeScanfPercentD) {
         {"MAXREMINDTIME:5", "REMINDTIME:", false, 0},
         {"REMINDTIME:5", "MAXREMINDTIME:", false, 0},
     };
-    for (const ScanCase &c : cases) {
-        int value = 12345;
-        EXPECT_EQ(ScanKeyLine(c.line, c.key, value), c.ok) << c.line;
-        EXPECT_EQ(value, c.ok ? c.value : 12345) << c.line;
-    }
+    ExpectScans(cases);
 }
 
 TEST(ScanKeyLine, NumbersOutsideIntFailTheLine) {
@@ -172,11 +177,7 @@ TEST(ScanKeyLine, NumbersOutsideIntFailTheLine) {
         {"TITLE:18446744073709551621", "TITLE:", false, 0}, // 2^64 + 5
         {"TITLE:99999999999999999999999999999999999999999", "TITLE:", false, 0},
     };
-    for (const ScanCase &c : cases) {
-        int value = 12345;
-        EXPECT_EQ(ScanKeyLine(c.line, c.key, value), c.ok) << c.line;
-        EXPECT_EQ(value, c.ok ? c.value : 12345) << c.line;
-    }
+    ExpectScans(cases);
 }
 
 // Where sscanf is defined (the number fits), both must agree on every line.
