@@ -1,9 +1,13 @@
 #include "ui/Dialog.h"
 #include "ui/Request.h"
 
+#include <csignal>
 #include <cstring>
 
 int main(int argc, char **argv) {
+    // An agent that stops reading must not turn our answer into a death by
+    // signal: the write fails quietly and the exit status still reaches it.
+    signal(SIGPIPE, SIG_IGN);
     char line[cRequestLineSize];
     if (!GetNextLine(line, sizeof line))
         ExitCleanup(-1, badCommandError);

@@ -1,20 +1,18 @@
 // The agent stops reading before the answer: the helper must still end on
-// its own, in bounded time. Its write then meets a broken pipe, so death by
-// SIGPIPE is the one ending accepted besides its own status.
+// its own, in bounded time, with its own status although its write meets a
+// broken pipe.
 
 #include "FaultHarness.h"
 #include "Requests.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace {
 
 void ExpectEnded(const Outcome &o, int status) {
-    std::cout << "ended: " << o << "\n"; // which of the two endings, for the record
     EXPECT_FALSE(o.timedOut) << o;
-    EXPECT_TRUE(o.status == status || o.signal == SIGPIPE) << o;
+    EXPECT_EQ(o.signal, 0) << o;
+    EXPECT_EQ(o.status, status) << o;
     EXPECT_EQ(o.out, "") << o;
 }
 
