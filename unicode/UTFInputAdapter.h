@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // Most units one code point takes in E; sizes the working array of a conversion.
@@ -57,6 +58,17 @@ private:
     // Copies the units the lead announces so the decoder never reads past
     // the input, even for a lead whose announced length overshoots.
     void Read() {
+        // UTF-32 units are the code points themselves, unchecked.
+        if constexpr (std::is_same<E, UTF32>::value) {
+            theValue = *thePosition;
+            theNext = thePosition;
+            ++theNext;
+        } else {
+            ReadEncoded();
+        }
+    }
+
+    void ReadEncoded() {
         Unit units[UTFEncodedPoint<E>::cMaxUnits] = {};
         uint32 const count = UTFEncodedPoint<E>::CodePointSize(*thePosition);
         I p = thePosition;
@@ -68,50 +80,6 @@ private:
         }
         theValue = UTFEncodedPoint<E>::GetCodePoint(units, units + count);
         theNext = p;
-    }
-
-    I thePosition;
-    I theEnd;
-    I theNext;
-    uint32 theValue = 0;
-};
-
-// UTF-32 units are the code points themselves, unchecked.
-template <class I> class UTFInputAdapter<UTF32, I> {
-public:
-    typedef std::input_iterator_tag iterator_category;
-    typedef uint32 value_type;
-    typedef std::ptrdiff_t difference_type;
-    typedef uint32 const *pointer;
-    typedef uint32 const &reference;
-
-    UTFInputAdapter(I position, I end) : thePosition(position), theEnd(end), theNext(position) {
-        if (thePosition != theEnd)
-            Read();
-    }
-
-    uint32 const &operator*() const { return theValue; }
-    UTFInputAdapter &operator++() {
-        thePosition = theNext;
-        if (thePosition != theEnd)
-            Read();
-        return *this;
-    }
-    UTFInputAdapter operator++(int) {
-        UTFInputAdapter before(*this);
-        ++*this;
-        return before;
-    }
-    bool operator==(UTFInputAdapter const &other) const { return thePosition == other.thePosition; }
-    bool operator!=(UTFInputAdapter const &other) const { return thePosition != other.thePosition; }
-
-    I Position() const { return thePosition; }
-
-private:
-    void Read() {
-        theValue = *thePosition;
-        theNext = thePosition;
-        ++theNext;
     }
 
     I thePosition;
