@@ -8,11 +8,13 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 packages=(
   build-essential g++ clang cmake ninja-build pkg-config clang-format
-  libx11-dev libxt-dev libxaw7-dev libxtst-dev libxmu-dev libxext-dev
+  libx11-dev libxt-dev libxaw7-dev libxtst-dev libxmu-dev libxext-dev libxrandr-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
   libfuzzer-14-dev libclang-rt-14-dev
-  xvfb openbox x11-utils x11-apps xdotool imagemagick
-  xfonts-base xfonts-75dpi xfonts-100dpi
+  xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool imagemagick
+  xfwm4 mutter icewm i3-wm twm weston xwayland dbus dbus-x11
+  xfonts-base xfonts-75dpi xfonts-100dpi xfonts-wqy
+  lintian
   locales gettext valgrind
 )
 
@@ -39,6 +41,7 @@ gen() { # name charset source
 gen de_DE.UTF-8 UTF-8 de_DE
 gen de_DE.ISO-8859-1 ISO-8859-1 de_DE
 gen en_US.UTF-8 UTF-8 en_US
-for l in fr_FR es_ES it_IT pt_BR nl_NL pl_PL ru_RU ja_JP zh_CN; do
+for l in fr_FR es_ES it_IT pt_BR nl_NL pl_PL ru_RU ja_JP zh_CN \
+  sv_SE da_DK nb_NO fi_FI cs_CZ sk_SK hu_HU ro_RO tr_TR el_GR uk_UA ko_KR zh_TW pt_PT; do
   gen "$l.UTF-8" UTF-8 "$l"
 done
