@@ -1,6 +1,6 @@
 // Requests that end before any window opens: they run with no display at all,
 // so a handler that wrongly went on to open one could not answer as expected.
-#include "Harness.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 

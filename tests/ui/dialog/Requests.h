@@ -1,7 +1,7 @@
 // Builders for the three requests, with defaults that open a plain dialog.
 #pragma once
 
-#include "Harness.h"
+#include "tests/support/XHarness.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // Shows each dialog on $DISPLAY (with its window manager running) and writes
 // screenshots: ui_dialog_screens OUTDIR [XLATDIR]. With XLATDIR the German
 // dialogs are shown as well, translated by the files there.
-#include "../Harness.h"
+#include "tests/support/XHarness.h"
 #include "../Requests.h"
 
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "Harness.h"
+#include "tests/support/XHarness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
