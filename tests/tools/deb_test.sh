@@ -18,7 +18,25 @@ debs=("$work"/pkg/*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, got: ${debs[*]}"
 deb=${debs[0]}
 
+# lintian judges the package as Debian's archive would: any error fails, the
+# rest is printed for reading. The override for the directory under /opt
+# ships in the package; an error there means it no longer matches.
+command -v lintian >/dev/null || { echo "no lintian"; exit 77; }
+lint_status=0
+lint=$(lintian --display-info --fail-on error "$deb" 2>&1) || lint_status=$?
+lint=$(grep -v '^running with root privileges' <<<"$lint" || true)
+echo "lintian ($(lintian --version)):"
+echo "${lint:-  no tags}"
+grep -q '^E:' <<<"$lint" && fail "lintian reports errors"
+[ "$lint_status" = 0 ] || fail "lintian exited with $lint_status"
+
 [ "$(dpkg-deb -f "$deb" Package)" = orvui ] || fail "package name"
+# Each line of the long description is one space and text, never a list's ";".
+description=$(dpkg-deb -f "$deb" Description)
+[ "$(wc -l <<<"$description")" -ge 2 ] || fail "no long description"
+if tail -n +2 <<<"$description" | grep -v '^ [^ ;]' >/dev/null; then
+  fail "malformed long description: $description"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libx11-6 libxt6 libxaw7; do
   grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
@@ -43,9 +61,10 @@ for page in orvui orvui-xlat; do
   ls "$root"/usr/share/man/man1/"$page".1* >/dev/null 2>&1 || fail "man page $page not packaged"
 done
 
-# Every library the helper loads comes from a declared dependency (or from
+# Every library the programs load comes from a declared dependency (or from
 # a package the system cannot be without).
-for lib in $(objdump -p "$root/usr/bin/orvui" | awk '/NEEDED/ {print $2}'); do
+for lib in $(objdump -p "$root/usr/bin/orvui" "$root/usr/bin/orvui-xlat" |
+  awk '/NEEDED/ {print $2}' | sort -u); do
   # Whole pipelines read to the end: an early exit would kill the writer
   # with SIGPIPE, which pipefail turns into a failure.
   path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found {print $NF; found = 1}')
@@ -55,7 +74,7 @@ for lib in $(objdump -p "$root/usr/bin/orvui" | awk '/NEEDED/ {print $2}'); do
   [ -n "$owner" ] || continue
   essential=$(dpkg-query -W -f='${Essential}' "$owner" 2>/dev/null || true)
   [ "$essential" = yes ] || grep -qw -- "$owner" <<<"$depends" ||
-    fail "orvui needs $lib from $owner, which Depends lacks ($depends)"
+    fail "the programs need $lib from $owner, which Depends lacks ($depends)"
 done
 
 # The packaged helper answers requests that fail before any window.

@@ -25,18 +25,20 @@ for c in OrvUI ORVProgress; do
   cmp -s "$src/packaging/app-defaults/$c" "$root$appdir/$c" || fail "$appdir/$c differs or is missing"
 done
 
-# The manual pages render without a groff warning and have their sections.
+# The manual pages are compressed, render without a groff warning and have
+# their sections.
 for page in orvui orvui-xlat; do
-  file=$root/usr/share/man/man1/$page.1
-  [ -f "$file" ] || fail "man page $page.1 missing"
-  warnings=$(groff -man -ww -z "$file" 2>&1)
+  file=$root/usr/share/man/man1/$page.1.gz
+  [ -f "$file" ] || fail "man page $page.1.gz missing"
+  gzip -t "$file" || fail "$page.1.gz is no gzip file"
+  warnings=$(gzip -dc "$file" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "groff warns about $page.1: $warnings"
   text=$(MANWIDTH=100 LC_ALL=C man -l "$file" 2>&1) || fail "man -l $page.1 fails"
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
   done
 done
-text=$(MANWIDTH=100 LC_ALL=C man -l "$root/usr/share/man/man1/orvui.1")
+text=$(MANWIDTH=100 LC_ALL=C man -l "$root/usr/share/man/man1/orvui.1.gz")
 for section in REQUEST ANSWERS TRANSLATION FILES; do
   grep -q "^$section" <<<"$text" || fail "orvui.1 has no $section section"
 done
@@ -49,16 +51,14 @@ for f in "$root$libdir"/*.xlat; do
 done
 
 # The installed helper answers a malformed request without X.
-set +e
-out=$(printf 'PROGRESS:AUTO\n' | env -u DISPLAY orvui)
-status=$?
-set -e
+status=0
+out=$(printf 'PROGRESS:AUTO\n' | env -u DISPLAY orvui) || status=$?
 [ "$out" = "Error: Bad command" ] || fail "orvui answered '$out'"
 [ "$status" = 255 ] || fail "orvui exited with $status"
 
 # Every request example of the manual page is read completely: without a
 # display the helper then fails only at opening the window, never at a field.
-examples=$(MANWIDTH=200 LC_ALL=C man -l "$root/usr/share/man/man1/orvui.1" |
+examples=$(MANWIDTH=200 LC_ALL=C man -l "$root/usr/share/man/man1/orvui.1.gz" |
   sed -n '/^EXAMPLES/,/^SEE ALSO/p' | sed 's/^ *//' |
   awk '/^printf/ {cmd = ""; on = 1}
        on { line = $0; more = sub(/\\$/, "", line); cmd = cmd line;
@@ -66,9 +66,8 @@ examples=$(MANWIDTH=200 LC_ALL=C man -l "$root/usr/share/man/man1/orvui.1" |
 n=0
 while IFS= read -r cmd; do
   n=$((n + 1))
-  set +e
-  out=$(cd "$root" && env -u DISPLAY bash -c "$cmd" 2>/dev/null)
-  set -e
+  # The helper fails without a display; only its answer matters here.
+  out=$(cd "$root" && env -u DISPLAY bash -c "$cmd" 2>/dev/null) || true
   case $out in
     "Error: Bad"* | "Error: failed reading"* | bad1) fail "example $n is malformed ($out): $cmd" ;;
   esac
