@@ -1,8 +1,10 @@
 // The text libraries against the usual tools for the same job: fmt for
-// formatting, gettext for translation catalogues, iconv for locale text.
+// formatting, gettext for translation catalogues, iconv for locale text and
+// between the UTF encodings; and the dialog's own texts, which have no rival.
 // Each pair runs on the same input; the table at the end gives the ratios
 // (ours / theirs, so below 1 is faster). Figures only, nothing is asserted.
 
+#include "core/Buffer.h"
 #include "files/FileLocation.h"
 #include "format/FormatFile.h"
 #include "format/FormatOverride.h"
@@ -184,6 +186,44 @@ void FmtClock(benchmark::State &state) {
     }
 }
 
+// ---- the countdown of a dialog -----------------------------------------
+
+char const cCountdown[] = "The 'Remind again' button will automatically activate in {x}";
+
+// What a dialog does once per language: read the shipped translation file.
+void OrvLoadShipped(benchmark::State &state) {
+    for (auto _ : state) {
+        FormatOverrideSet const set(Ref(gGermanXlat));
+        benchmark::DoNotOptimize(set.Entries().begin());
+    }
+}
+
+// The remaining time as the plain text of the program's own messages.
+void OrvPlainInterval(benchmark::State &state) {
+    int64 s = 0;
+    for (auto _ : state) {
+        unsigned char area[64];
+        Buffer out(Data(area, sizeof area));
+        out << TimeInterval::second * (86400 + s++ % 86400);
+        benchmark::DoNotOptimize(area);
+    }
+}
+
+// What the dialog does every second: the translated sentence around the
+// translated remaining time.
+void OrvCountdown(benchmark::State &state) {
+    FormatOverrideSet const set(Ref(gGermanXlat));
+    FormatOverrideScope const scope(set, GlobalFormatOverrideContext());
+    int64 s = 0;
+    for (auto _ : state) {
+        AutoUString<UTF8> const remaining =
+            ObjectFormatter<TimeInterval>()(TimeInterval::second * (86400 + s++ % 86400));
+        AutoUString<UTF8> const text = MakeUString(FormatPlusArguments<1>(
+            UFormat(CStringRef(cCountdown), CStringRef(cCountdown)), remaining));
+        benchmark::DoNotOptimize(text.begin());
+    }
+}
+
 // ---- translation catalogue of 100,000 entries -------------------------
 
 void OrvLoadText(benchmark::State &state) {
@@ -342,6 +382,58 @@ void IconvMBCS(benchmark::State &state, char const *locale, bool multilingual) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// ---- between the UTF encodings ------------------------------------------
+
+template <class To> void OrvFromUTF8(benchmark::State &state, bool multilingual) {
+    std::string const text = MixedText(multilingual);
+    for (auto _ : state) {
+        AutoUString<To> const out = UTFTranscode<To>(Ref(text));
+        benchmark::DoNotOptimize(out.begin());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void OrvUTF32ToUTF8(benchmark::State &state) {
+    std::string const text = MixedText(true);
+    AutoUString<UTF32> const wide = UTFTranscode<UTF32>(Ref(text));
+    for (auto _ : state) {
+        AutoUString<UTF8> const out = UTFTranscode<UTF8>(UStringRef<UTF32>(wide));
+        benchmark::DoNotOptimize(out.begin());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// iconv between fixed encodings, its descriptor opened once; the output is
+// allocated per call like the transcoders'. Bytes counted are the UTF-8 side.
+void IconvUTF(benchmark::State &state, char const *to, char const *from, bool fromWide) {
+    std::string const utf8 = MixedText(true);
+    std::string input = utf8;
+    if (fromWide) {
+        AutoUString<UTF32> const wide = UTFTranscode<UTF32>(Ref(utf8));
+        input.assign(reinterpret_cast<char const *>(wide.begin()), wide.size() * 4);
+    }
+    iconv_t const cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) {
+        state.SkipWithError("iconv_open failed");
+        return;
+    }
+    for (auto _ : state) {
+        size_t const budget = input.size() * 4;
+        std::unique_ptr<char[]> out(new char[budget + 4]);
+        char *in = &input[0];
+        size_t inLeft = input.size();
+        char *o = out.get();
+        size_t outLeft = budget;
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+            state.SkipWithError("iconv failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.get());
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(utf8.size()));
+}
+
 // ---- the probes run in fresh processes ----------------------------------
 
 // CPU time of this process, page faults of the mapping or reading included.
@@ -435,6 +527,12 @@ void PrintTable(std::map<std::string, double> const &ns) {
         {"MakeMBCSString 1 MB, de_DE.ISO-8859-1", "orv/mbcs-latin1", "iconv/mbcs-latin1", 1},
         {"MakeMBCSString 1 MB multilingual, UTF-8", "orv/mbcs-utf8-multi", "iconv/mbcs-utf8-multi",
          1},
+        {"UTF-8 to UTF-32, 1 MB multilingual", "orv/utf8-to-utf32-multi",
+         "iconv/utf8-to-utf32-multi", 0},
+        {"UTF-8 to UTF-16, 1 MB multilingual", "orv/utf8-to-utf16-multi",
+         "iconv/utf8-to-utf16-multi", 0},
+        {"UTF-32 to UTF-8, 1 MB multilingual", "orv/utf32-to-utf8-multi",
+         "iconv/utf32-to-utf8-multi", 0},
     };
     std::printf("\n%-46s %12s %12s %8s %8s\n", "comparison (median CPU time)", "ours", "theirs",
                 "ratio", "goal");
@@ -450,7 +548,8 @@ void PrintTable(std::map<std::string, double> const &ns) {
         std::printf("%-46s %12s %12s %7.2fx %s\n", row.what, Figure(a->second).c_str(),
                     Figure(b->second).c_str(), ratio, goal);
     }
-    for (char const *alone : {"orv/load-text", "orv/load-file"}) {
+    for (char const *alone : {"orv/load-text", "orv/load-file", "orv/load-shipped-de",
+                              "orv/interval-plain", "orv/countdown-de", "orv/utf8-to-utf32"}) {
         auto const a = ns.find(alone);
         if (a != ns.end())
             std::printf("%-46s %12s\n", alone, Figure(a->second).c_str());
@@ -509,6 +608,9 @@ int main(int argc, char **argv) {
     add("gettext/lookup-hot", GettextLookupHot);
     add("orv/lookup-miss", OrvLookupMiss);
     add("gettext/lookup-miss", GettextLookupMiss);
+    add("orv/load-shipped-de", OrvLoadShipped);
+    add("orv/interval-plain", OrvPlainInterval);
+    add("orv/countdown-de", OrvCountdown);
     add("orv/load-text", OrvLoadText)->Unit(benchmark::kMillisecond);
     add("orv/load-file", OrvLoadFile)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("orv/load-fresh", OrvLoadFresh)
@@ -540,6 +642,25 @@ int main(int argc, char **argv) {
     })->Unit(benchmark::kMicrosecond);
     add("iconv/mbcs-utf8-multi", [](benchmark::State &s) {
         IconvMBCS(s, "de_DE.UTF-8", true);
+    })->Unit(benchmark::kMicrosecond);
+    add("orv/utf8-to-utf32", [](benchmark::State &s) {
+        OrvFromUTF8<UTF32>(s, false);
+    })->Unit(benchmark::kMicrosecond);
+    add("orv/utf8-to-utf32-multi", [](benchmark::State &s) {
+        OrvFromUTF8<UTF32>(s, true);
+    })->Unit(benchmark::kMicrosecond);
+    add("iconv/utf8-to-utf32-multi", [](benchmark::State &s) {
+        IconvUTF(s, "UTF-32LE", "UTF-8", false);
+    })->Unit(benchmark::kMicrosecond);
+    add("orv/utf8-to-utf16-multi", [](benchmark::State &s) {
+        OrvFromUTF8<UTF16>(s, true);
+    })->Unit(benchmark::kMicrosecond);
+    add("iconv/utf8-to-utf16-multi", [](benchmark::State &s) {
+        IconvUTF(s, "UTF-16LE", "UTF-8", false);
+    })->Unit(benchmark::kMicrosecond);
+    add("orv/utf32-to-utf8-multi", OrvUTF32ToUTF8)->Unit(benchmark::kMicrosecond);
+    add("iconv/utf32-to-utf8-multi", [](benchmark::State &s) {
+        IconvUTF(s, "UTF-8", "UTF-32LE", true);
     })->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
