@@ -39,7 +39,7 @@ TEST(files_FileItem, TakesTheTextOfTheLocationUnchanged) {
 TEST(files_FileItem, FailuresAnswerFalseAndLeaveItInvalid) {
     TempDir dir;
     const std::string file = dir.Write("plain", "x");
-    symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str());
+    ASSERT_EQ(0, symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()));
     const std::string cases[] = {
         dir / "missing",       // no such file
         dir / "nodir/file",    // missing directory on the way

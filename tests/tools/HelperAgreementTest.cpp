@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -170,7 +171,7 @@ public:
     }
     ~TempDir() {
         if (!thePath.empty())
-            std::system(("rm -rf '" + thePath + "'").c_str());
+            std::filesystem::remove_all(thePath);
     }
     std::string const &Path() const { return thePath; }
 
