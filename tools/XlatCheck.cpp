@@ -71,8 +71,9 @@ AutoUString<UTF8> RunAsTheHelper(XlatText const &t) {
 
 class Checker {
 public:
-    Checker(UStringRef<UTF8> contents, char const *localeName)
-        : theContents(contents), theLines(contents), theLocale(localeName), theSet(contents) {}
+    Checker(UStringRef<UTF8> contents, char const *localeName, XlatGlyphs *glyphs)
+        : theContents(contents), theLines(contents), theLocale(localeName), theGlyphs(glyphs),
+          theSet(contents) {}
 
     std::vector<XlatFinding> Run() {
         if (theContents.size() >= 3 && theContents.begin()[0] == 0xEF &&
@@ -91,6 +92,7 @@ public:
                                      " and the helper takes the translation that sorts first");
                 continue;
             }
+            RightToLeft(*e);
             XlatText const *known = FindXlatText(e->first);
             if (known == nullptr) {
                 Unknown(*e);
@@ -187,6 +189,8 @@ private:
                 MakeMBCSString(shown);
             else
                 Transcode<UTF32>(UStringRef<UTF8>(shown), UTF32());
+            if (theGlyphs != nullptr)
+                Glyphs(e, UStringRef<UTF8>(shown));
         } catch (BadFormatStringError const &) {
             DescribeFormat(e, t, "BadFormatStringError");
         } catch (ImproperFormatVariableName const &) {
@@ -199,6 +203,84 @@ private:
             DescribeCharset(e);
         } catch (...) {
             Fail(LineOf(e), "the dialog fails showing this translation");
+        }
+    }
+
+    static std::string Character(uint32 point, Unit const *p, uint32 size) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(point));
+        return std::string(code) + " '" + std::string(p, p + size) + "'";
+    }
+
+    // Hebrew, Arabic and the other scripts written from the right, with the
+    // marks and presentation forms that belong to them.
+    static bool IsRightToLeft(uint32 c) {
+        return (c >= 0x0590 && c <= 0x08FF) || c == 0x200F || c == 0x202B || c == 0x202E ||
+               c == 0x2067 || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+               (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+    }
+
+    void RightToLeft(FormatBinding const &e) {
+        for (Unit const *p = e.second.begin(); p != e.second.end();) {
+            uint32 const size = UTFEncodedPoint<UTF8>::CodePointSize(*p);
+            uint32 point = 0;
+            try {
+                point = UTFEncodedPoint<UTF8>::GetCodePoint(p, e.second.end());
+            } catch (InvalidTextEncoding const &) {
+                return; // reported where the dialog fails on it
+            }
+            if (IsRightToLeft(point)) {
+                Warn(LineOf(e), "right-to-left text (" + Character(point, p, size) +
+                                    "): the dialogs draw every text left to right, without "
+                                    "reordering or joining letters, so it would read backwards; "
+                                    "Arabic and Hebrew are not supported");
+                return;
+            }
+            p += size;
+        }
+    }
+
+    // Characters the dialogs' font sets draw no glyph for, one warning per reason.
+    void Glyphs(FormatBinding const &e, UStringRef<UTF8> shown) {
+        std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>>
+            byReason; // reason -> (font sets, characters)
+        std::vector<std::string> order;
+        std::vector<uint32> seen;
+        for (Unit const *p = shown.begin(); p != shown.end();) {
+            uint32 const size = UTFEncodedPoint<UTF8>::CodePointSize(*p);
+            uint32 const point = UTFEncodedPoint<UTF8>::GetCodePoint(p, shown.end());
+            if (std::find(seen.begin(), seen.end(), point) == seen.end()) {
+                seen.push_back(point);
+                for (std::string const &r : theGlyphs->Missing(point)) {
+                    std::size_t const colon = r.find(": ");
+                    std::string const set = r.substr(0, colon);
+                    std::string const why = colon == std::string::npos ? r : r.substr(colon + 2);
+                    if (byReason.find(why) == byReason.end())
+                        order.push_back(why);
+                    auto &entry = byReason[why];
+                    if (std::find(entry.first.begin(), entry.first.end(), set) == entry.first.end())
+                        entry.first.push_back(set);
+                    std::string const c = Character(point, p, size);
+                    if (std::find(entry.second.begin(), entry.second.end(), c) ==
+                        entry.second.end())
+                        entry.second.push_back(c);
+                }
+            }
+            p += size;
+        }
+        for (std::string const &why : order) {
+            auto const &entry = byReason[why];
+            std::string chars, sets;
+            for (std::size_t i = 0; i != entry.second.size(); ++i) {
+                if (i == 6) {
+                    chars += " and " + std::to_string(entry.second.size() - i) + " more";
+                    break;
+                }
+                chars += (i == 0 ? "" : ", ") + entry.second[i];
+            }
+            for (std::string const &set : entry.first)
+                sets += (sets.empty() ? "" : ", ") + set;
+            Warn(LineOf(e), "no glyph for " + chars + " in " + sets + ": " + why);
         }
     }
 
@@ -293,6 +375,7 @@ private:
     UStringRef<UTF8> theContents;
     Lines theLines;
     char const *theLocale;
+    XlatGlyphs *theGlyphs;
     FormatOverrideSet theSet;
     std::vector<XlatFinding> theFindings;
     bool theShown = true;
@@ -300,6 +383,7 @@ private:
 
 } // namespace
 
-std::vector<XlatFinding> CheckXlat(UStringRef<UTF8> contents, char const *localeName) {
-    return Checker(contents, localeName).Run();
+std::vector<XlatFinding> CheckXlat(UStringRef<UTF8> contents, char const *localeName,
+                                   XlatGlyphs *glyphs) {
+    return Checker(contents, localeName, glyphs).Run();
 }

@@ -6,16 +6,30 @@
 #include "files/FileReadingPath.h"
 #include "tools/XlatCatalog.h"
 #include "tools/XlatCheck.h"
+#include "ui/glyphs/FontSetGlyphs.h"
 
 #include <clocale>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
 
 char const cUsage[] = "usage: orvui-xlat template\n"
-                      "       orvui-xlat check FILE... [--locale NAME]\n";
+                      "       orvui-xlat check FILE... [--locale NAME] [--app-defaults DIR]\n";
+
+class FontGlyphs : public XlatGlyphs {
+public:
+    explicit FontGlyphs(std::string const &appDefaults) : theGlyphs(appDefaults) {}
+    std::string const &Problem() const { return theGlyphs.Problem(); }
+    std::vector<std::string> Missing(uint32 codePoint) override {
+        return theGlyphs.Missing(codePoint);
+    }
+
+private:
+    DialogGlyphs theGlyphs;
+};
 
 int Usage() {
     std::cerr << cUsage;
@@ -35,10 +49,19 @@ bool ReadWhole(char const *path, std::vector<unsigned char> &bytes) {
     }
 }
 
-int Check(std::vector<char const *> const &files, char const *locale) {
+int Check(std::vector<char const *> const &files, char const *locale, char const *appDefaults) {
     if (locale != nullptr && std::setlocale(LC_CTYPE, locale) == nullptr) {
         std::cerr << "orvui-xlat: locale " << locale << " is not available\n";
         return 2;
+    }
+    // The font sets depend on the locale, so glyphs are checked only in one.
+    std::unique_ptr<FontGlyphs> glyphs;
+    if (locale != nullptr) {
+        glyphs.reset(new FontGlyphs(appDefaults));
+        if (!glyphs->Problem().empty()) {
+            std::cerr << "orvui-xlat: cannot check glyphs: " << glyphs->Problem() << "\n";
+            glyphs.reset();
+        }
     }
     int status = 0;
     for (char const *path : files) {
@@ -49,7 +72,8 @@ int Check(std::vector<char const *> const &files, char const *locale) {
             continue;
         }
         for (XlatFinding const &f :
-             CheckXlat(UStringRef<UTF8>(bytes.data(), bytes.data() + bytes.size()), locale)) {
+             CheckXlat(UStringRef<UTF8>(bytes.data(), bytes.data() + bytes.size()), locale,
+                       glyphs.get())) {
             std::cout << path << ":" << f.line << ": " << (f.error ? "error: " : "warning: ")
                       << f.message << "\n";
             if (f.error && status == 0)
@@ -69,6 +93,7 @@ int main(int argc, char **argv) {
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0) {
         std::vector<char const *> files;
         char const *locale = nullptr;
+        char const *appDefaults = ORV_APPDEFAULTS_DIR;
         for (int i = 2; i < argc; ++i) {
             if (std::strcmp(argv[i], "--locale") == 0) {
                 if (++i == argc)
@@ -76,13 +101,19 @@ int main(int argc, char **argv) {
                 locale = argv[i];
             } else if (std::strncmp(argv[i], "--locale=", 9) == 0) {
                 locale = argv[i] + 9;
+            } else if (std::strcmp(argv[i], "--app-defaults") == 0) {
+                if (++i == argc)
+                    return Usage();
+                appDefaults = argv[i];
+            } else if (std::strncmp(argv[i], "--app-defaults=", 15) == 0) {
+                appDefaults = argv[i] + 15;
             } else {
                 files.push_back(argv[i]);
             }
         }
         if (files.empty())
             return Usage();
-        return Check(files, locale);
+        return Check(files, locale, appDefaults);
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << cUsage;
