@@ -45,3 +45,11 @@ for l in fr_FR es_ES it_IT pt_BR nl_NL pl_PL ru_RU ja_JP zh_CN \
   sv_SE da_DK nb_NO fi_FI cs_CZ sk_SK hu_HU ro_RO tr_TR el_GR uk_UA ko_KR zh_TW pt_PT; do
   gen "$l.UTF-8" UTF-8 "$l"
 done
+
+# The Big5 font names that Traditional Chinese needs (packaging/fonts).
+alias_source="$(dirname "$0")/../packaging/fonts/orvui-big5.alias"
+alias_file=/etc/X11/fonts/misc/orvui-big5.alias
+if ! cmp -s "$alias_source" "$alias_file"; then
+  $SUDO install -m 644 "$alias_source" "$alias_file"
+  $SUDO update-fonts-alias misc
+fi

@@ -440,7 +440,8 @@ class HelperAgreementShipped : public HelperAgreement,
 TEST_P(HelperAgreementShipped, ShowsEveryDialog) {
     std::string const l = GetParam();
     std::string const locale = l + ".UTF-8";
-    std::string const language = l == "pt_BR" || l == "zh_CN" ? l : l.substr(0, 2);
+    std::string const language =
+        l == "pt_BR" || l == "pt_PT" || l == "zh_CN" || l == "zh_TW" ? l : l.substr(0, 2);
     std::ifstream in(std::string(ORV_XLAT_DIR) + "/" + language + ".xlat", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -457,6 +458,8 @@ TEST_P(HelperAgreementShipped, ShowsEveryDialog) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelperAgreementShipped,
                          ::testing::Values("de_DE", "fr_FR", "es_ES", "it_IT", "pt_BR", "nl_NL",
-                                           "pl_PL", "ru_RU", "ja_JP", "zh_CN"));
+                                           "pl_PL", "ru_RU", "ja_JP", "zh_CN", "sv_SE", "da_DK",
+                                           "nb_NO", "fi_FI", "cs_CZ", "sk_SK", "hu_HU", "ro_RO",
+                                           "tr_TR", "el_GR", "uk_UA", "ko_KR", "zh_TW", "pt_PT"));
 
 } // namespace

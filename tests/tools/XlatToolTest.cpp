@@ -24,7 +24,9 @@ struct ToolRun {
 };
 
 ToolRun Tool(std::string const &arguments) {
-    std::string const command = std::string(ORVUI_XLAT_PROGRAM) + " " + arguments + " 2>/dev/null";
+    // Without a display, so that no glyph check depends on the machine's fonts.
+    std::string const command =
+        std::string("env -u DISPLAY ") + ORVUI_XLAT_PROGRAM + " " + arguments + " 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     ToolRun run{-1, ""};
     if (pipe == nullptr)
@@ -123,9 +125,11 @@ TEST(XlatTool, TemplateIsAFileWithOnlyEmptyTranslations) {
 std::string LocaleOf(std::string const &language) {
     if (language.find('_') != std::string::npos)
         return language + ".UTF-8";
-    static char const *const countries[][2] = {{"de", "DE"}, {"fr", "FR"}, {"es", "ES"},
-                                               {"it", "IT"}, {"nl", "NL"}, {"pl", "PL"},
-                                               {"ru", "RU"}, {"ja", "JP"}};
+    static char const *const countries[][2] = {
+        {"de", "DE"}, {"fr", "FR"}, {"es", "ES"}, {"it", "IT"}, {"nl", "NL"},
+        {"pl", "PL"}, {"ru", "RU"}, {"ja", "JP"}, {"sv", "SE"}, {"da", "DK"},
+        {"nb", "NO"}, {"fi", "FI"}, {"cs", "CZ"}, {"sk", "SK"}, {"hu", "HU"},
+        {"ro", "RO"}, {"tr", "TR"}, {"el", "GR"}, {"uk", "UA"}, {"ko", "KR"}};
     for (auto const &c : countries)
         if (language == c[0])
             return language + "_" + c[1] + ".UTF-8";
@@ -145,11 +149,13 @@ std::vector<std::string> ShippedLanguages() {
     return languages;
 }
 
-TEST(ShippedTranslations, AllTenLanguagesAreThere) {
+TEST(ShippedTranslations, AllTwentyFourLanguagesAreThere) {
     std::vector<std::string> languages = ShippedLanguages();
     std::sort(languages.begin(), languages.end());
-    EXPECT_EQ(languages, (std::vector<std::string>{"de", "es", "fr", "it", "ja", "nl", "pl",
-                                                   "pt_BR", "ru", "zh_CN"}));
+    EXPECT_EQ(languages,
+              (std::vector<std::string>{"cs", "da", "de", "el", "es", "fi", "fr",    "hu",
+                                        "it", "ja", "ko", "nb", "nl", "pl", "pt_BR", "pt_PT",
+                                        "ro", "ru", "sk", "sv", "tr", "uk", "zh_CN", "zh_TW"}));
 }
 
 TEST(ShippedTranslations, EachPassesCheckInItsLocaleWithoutAnyFinding) {

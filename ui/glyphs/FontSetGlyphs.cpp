@@ -266,8 +266,8 @@ std::string FontSetGlyphs::WhyNoGlyph(uint32 codePoint) {
         unsigned const columns = f->max_char_or_byte2 - f->min_char_or_byte2 + 1;
         XCharStruct const &m =
             f->per_char[(byte1 - f->min_byte1) * columns + (byte2 - f->min_char_or_byte2)];
-        exists = m.width != 0 || m.lbearing != 0 || m.rbearing != 0 || m.ascent != 0 ||
-                 m.descent != 0;
+        exists =
+            m.width != 0 || m.lbearing != 0 || m.rbearing != 0 || m.ascent != 0 || m.descent != 0;
     }
     return exists ? "" : "font " + font->name + " has no glyph for it";
 }
@@ -319,8 +319,8 @@ DialogGlyphs::DialogGlyphs(std::string const &appDefaultsDirectory) {
         return;
     }
     if (!XSupportsLocale()) {
-        theProblem = std::string("Xlib does not support locale ") +
-                     std::setlocale(LC_CTYPE, nullptr);
+        theProblem =
+            std::string("Xlib does not support locale ") + std::setlocale(LC_CTYPE, nullptr);
         return;
     }
     theDisplay = XOpenDisplay(nullptr);
@@ -329,8 +329,8 @@ DialogGlyphs::DialogGlyphs(std::string const &appDefaultsDirectory) {
         return;
     }
     for (auto const &s : sets)
-        theSets.emplace_back(s.first,
-                             std::unique_ptr<FontSetGlyphs>(new FontSetGlyphs(theDisplay, s.second)));
+        theSets.emplace_back(
+            s.first, std::unique_ptr<FontSetGlyphs>(new FontSetGlyphs(theDisplay, s.second)));
 }
 
 DialogGlyphs::~DialogGlyphs() {
