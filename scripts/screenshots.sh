@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the helper, shows each dialog on a private Xvfb with openbox (so frames
 # and titles show) and writes the pictures under docs/: remind.png, actionui.png,
-# preview.png, progress.png, and the German remind-de.png and actionui-de.png.
+# preview.png, progress.png, the German remind-de.png and actionui-de.png, and
+# the remind dialog in the shipped fonts in Greek, Korean, Traditional Chinese,
+# Czech and Swedish (remind-el.png, remind-ko.png, remind-zh_TW.png,
+# remind-cs.png, remind-sv.png).
 # BUILD_DIR chooses the build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,4 +37,4 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p docs
-"$build/tests/ui/dialog/ui_dialog_screens" docs xlat
+"$build/tests/ui/dialog/ui_dialog_screens" docs xlat packaging/app-defaults

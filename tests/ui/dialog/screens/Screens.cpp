@@ -1,8 +1,10 @@
 // Shows each dialog on $DISPLAY (with its window manager running) and writes
-// screenshots: ui_dialog_screens OUTDIR [XLATDIR]. With XLATDIR the German
-// dialogs are shown as well, translated by the files there.
-#include "tests/support/XHarness.h"
+// screenshots: ui_dialog_screens OUTDIR [XLATDIR [APPDEFAULTSDIR]]. With XLATDIR
+// the German dialogs are shown as well, translated by the files there; with
+// APPDEFAULTSDIR also the remind dialog in five more languages, in the fonts of
+// those app-defaults.
 #include "../Requests.h"
+#include "tests/support/XHarness.h"
 
 #include <X11/Xlib.h>
 
@@ -106,11 +108,54 @@ void Progress(XClient &x, const ProgressRequest &r, const std::string &name) {
     End(x, p, w);
 }
 
+// The agent's own texts in each language; the dialog's texts come from XLATDIR.
+struct Language {
+    const char *locale, *picture, *title, *message, *button;
+};
+
+const Language cLanguages[] = {
+    {"el_GR.UTF-8", "remind-el.png", "Ενημερώσεις λογισμικού",
+     "Ο διαχειριστής σας έχει προγραμματίσει {n} ενημερώσεις για αυτόν τον υπολογιστή. "
+     "Εκτελέστε τις τώρα ή επιλέξτε πότε θα σας γίνει υπενθύμιση.",
+     "Εκτέλεση τώρα"},
+    {"ko_KR.UTF-8", "remind-ko.png", "소프트웨어 업데이트",
+     "관리자가 이 컴퓨터에 업데이트 {n}개를 예약했습니다. 지금 실행하거나 다시 알림 시간을 "
+     "선택하십시오.",
+     "지금 실행"},
+    {"zh_TW.UTF-8", "remind-zh_TW.png", "軟體更新",
+     "您的系統管理員已為這台電腦排定 {n} 項更新。請立即執行，或選擇何時再次提醒您。", "立即執行"},
+    {"cs_CZ.UTF-8", "remind-cs.png", "Aktualizace softwaru",
+     "Správce naplánoval pro tento počítač {n} aktualizace. Spusťte je hned, nebo zvolte, kdy "
+     "vám je máme připomenout.",
+     "Spustit hned"},
+    {"sv_SE.UTF-8", "remind-sv.png", "Programuppdateringar",
+     "Din administratör har schemalagt {n} uppdateringar för den här datorn. Kör dem nu eller "
+     "välj när du vill bli påmind.",
+     "Kör nu"},
+};
+
+void TranslatedReminds(XClient &x, const std::string &xlatDir, const std::string &appDefaults) {
+    for (const Language &l : cLanguages) {
+        RemindRequest r;
+        r.modifiers = ":AUTO:XLATE";
+        r.autoTime = 600;
+        r.remindTime = 3600;
+        r.actionCount = 3;
+        r.title = l.title;
+        r.message = l.message;
+        r.button = l.button;
+        r.xlatePath = xlatDir;
+        Remind(x, r,
+               {{"LC_ALL", l.locale}, {"LANG", l.locale}, {"XFILESEARCHPATH", appDefaults + "/%N"}},
+               l.picture);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2 || !getenv("DISPLAY")) {
-        fprintf(stderr, "usage: DISPLAY=... %s OUTDIR [XLATDIR]\n", argv[0]);
+        fprintf(stderr, "usage: DISPLAY=... %s OUTDIR [XLATDIR [APPDEFAULTSDIR]]\n", argv[0]);
         return 2;
     }
     gDisplay = getenv("DISPLAY");
@@ -160,5 +205,7 @@ int main(int argc, char **argv) {
         action.preview = "Paket firefox-esr 128.3\nGröße 72 MB\nNeustart nötig: nein";
         Action(x, action, german, "actionui-de.png", "", true);
     }
+    if (argc > 3)
+        TranslatedReminds(x, argv[2], argv[3]);
     return 0;
 }
