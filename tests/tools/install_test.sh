@@ -20,7 +20,7 @@ for f in "$src"/xlat/*.xlat; do
   cmp -s "$f" "$root$libdir/$(basename "$f")" || fail "$libdir/$(basename "$f") differs or is missing"
   count=$((count + 1))
 done
-[ "$count" = 10 ] || fail "expected 10 translation files, found $count"
+[ "$count" = 24 ] || fail "expected 24 translation files, found $count"
 for c in OrvUI ORVProgress; do
   cmp -s "$src/packaging/app-defaults/$c" "$root$appdir/$c" || fail "$appdir/$c differs or is missing"
 done
