@@ -190,6 +190,27 @@ TEST_F(Glyphs, FontWithoutTheGlyph) {
     }
 }
 
+// An alias can name a font for a charset it is not indexed by; the glyphs it
+// has are then those of other characters.
+TEST_F(Glyphs, FontNamedForAnotherCharset) {
+    ScopedLocale const l("zh_TW.UTF-8");
+    ASSERT_TRUE(l.Ok());
+    char const wqy[] = "-wenquanyi-wenquanyi bitmap song-medium-r-normal--0-0-75-75-p-0-big5-0";
+    int count = 0;
+    char **names = XListFonts(theDisplay, wqy, 1, &count);
+    if (names != nullptr)
+        XFreeFontNames(names);
+    if (count == 0)
+        GTEST_SKIP() << "no alias " << wqy << " (xfonts-wqy and update-fonts-alias make it)";
+    FontSetGlyphs aliased(theDisplay, wqy);
+    ASSERT_TRUE(aliased.Created());
+    EXPECT_NE(aliased.WhyNoGlyph(0x518D).find("is indexed as ISO10646-1"), std::string::npos)
+        << aliased.WhyNoGlyph(0x518D);
+    // The Big5 font of the shipped set is indexed as its name says.
+    FontSetGlyphs shipped(theDisplay, ShippedFontSet("OrvUI*fontSet"));
+    EXPECT_EQ(shipped.WhyNoGlyph(0x518D), "");
+}
+
 TEST_F(Glyphs, ToolWarnsOfMissingGlyphsAndNamesThem) {
     TempDir dir;
     std::string const file = dir.Write("jv.xlat", "Hide\tIdh\xEA\xA6\xA0"

@@ -96,6 +96,36 @@ std::string FontCharset(std::string const &name) {
     return before == std::string::npos ? "" : Upper(name.substr(before + 1));
 }
 
+// The charset a loaded font indexes its glyphs by, from its properties; an
+// alias can give a font a name of another charset. Empty when it does not say.
+std::string IndexingOf(Display *display, XFontStruct *font) {
+    auto property = [&](char const *name) {
+        unsigned long value = 0;
+        if (!XGetFontProperty(font, XInternAtom(display, name, False), &value) || value == 0)
+            return std::string();
+        char *text = XGetAtomName(display, Atom(value));
+        std::string const s = text != nullptr ? text : "";
+        XFree(text);
+        return s;
+    };
+    std::string const registry = property("CHARSET_REGISTRY");
+    std::string const encoding = property("CHARSET_ENCODING");
+    if (!registry.empty() && !encoding.empty())
+        return Upper(registry + "-" + encoding);
+    return FontCharset(property("FONT"));
+}
+
+// The same code table: equal, or one registry a version or extension of the
+// other (BIG5.ETEN-0 for BIG5-0, JISX0208.1990-0 for JISX0208.1983-0).
+bool SameIndexing(std::string const &a, std::string const &b) {
+    auto base = [](std::string const &c) {
+        std::size_t const dash = c.rfind('-');
+        std::string registry = c.substr(0, dash);
+        return registry.substr(0, registry.find('.')) + c.substr(dash);
+    };
+    return a == b || base(a) == base(b);
+}
+
 } // namespace
 
 std::vector<std::string> LocaleFontCharsets() {
@@ -195,6 +225,7 @@ bool FontCodeOf(std::string const &charset, uint32 codePoint, uint32 &code) {
 struct FontSetGlyphs::Font {
     std::string name;
     XFontStruct *info = nullptr;
+    std::string indexing;
 };
 
 FontSetGlyphs::FontSetGlyphs(_XDisplay *display, std::string const &baseNames)
@@ -233,7 +264,9 @@ FontSetGlyphs::Font *FontSetGlyphs::FontFor(std::string const &charset) {
     std::unique_ptr<Font> font;
     for (std::string const &name : theFontNames)
         if (FontCharset(name) == charset) {
-            font.reset(new Font{name, XLoadQueryFont(theDisplay, name.c_str())});
+            font.reset(new Font{name, XLoadQueryFont(theDisplay, name.c_str()), ""});
+            if (font->info != nullptr)
+                font->indexing = IndexingOf(theDisplay, font->info);
             break;
         }
     return (theFonts[charset] = std::move(font)).get();
@@ -257,6 +290,9 @@ std::string FontSetGlyphs::WhyNoGlyph(uint32 codePoint) {
     XFontStruct const *f = font->info;
     if (f == nullptr)
         return "font " + font->name + " does not load";
+    if (!font->indexing.empty() && !SameIndexing(font->indexing, charset))
+        return "font " + font->name + " is named for " + charset + " but is indexed as " +
+               font->indexing + ", so it draws other characters";
     unsigned const byte1 = code >> 8, byte2 = code & 0xFF;
     bool const inRange = byte1 >= f->min_byte1 && byte1 <= f->max_byte1 &&
                          byte2 >= f->min_char_or_byte2 && byte2 <= f->max_char_or_byte2;
