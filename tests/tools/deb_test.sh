@@ -42,8 +42,12 @@ for d in libx11-6 libxt6 libxaw7; do
   grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
-for c in OrvUI ORVProgress; do
-  grep -qx "$appdir/$c" "$work/control/conffiles" || fail "$appdir/$c is no conffile"
+for c in "$appdir/OrvUI" "$appdir/ORVProgress" /etc/X11/fonts/misc/orvui-big5.alias; do
+  grep -qx "$c" "$work/control/conffiles" || fail "$c is no conffile"
+done
+# The Big5 aliases only take effect once merged into the misc directory's list.
+for s in postinst postrm; do
+  grep -q 'update-fonts-alias misc' "$work/control/$s" || fail "$s does not merge the font aliases"
 done
 
 dpkg -x "$deb" "$work/root"
@@ -57,6 +61,8 @@ done
 for c in OrvUI ORVProgress; do
   [ -f "$root$appdir/$c" ] || fail "$appdir/$c not packaged"
 done
+cmp -s "$src/packaging/fonts/orvui-big5.alias" "$root/etc/X11/fonts/misc/orvui-big5.alias" ||
+  fail "the Big5 font aliases are not packaged"
 for page in orvui orvui-xlat; do
   ls "$root"/usr/share/man/man1/"$page".1* >/dev/null 2>&1 || fail "man page $page not packaged"
 done
