@@ -3,6 +3,7 @@
 
 #include "ui/Countdown.h"
 #include "ui/Dialog.h"
+#include "ui/FocusManager.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
 #include "ui/Xlate.h"
@@ -89,6 +90,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     SetDeleteWindowProtocol(shell);
     XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
+    ManageKeyboard(shell, {button}, button, "PopupClose");
 }
 
 } // namespace
@@ -132,6 +134,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, ok_command, nullptr);
 
+    Widget preview = nullptr, cancel = nullptr;
     if (request.preview) {
         static Stringy previewLabel;
         previewLabel = WidgetText("Preview Action...", XlatePreviewLabel);
@@ -139,7 +142,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         args.International()
             .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(previewLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-        Widget preview =
+        preview =
             XtCreateManagedWidget("preview", commandWidgetClass, form, args.List(), args.Count());
         XtAddCallback(preview, XtNcallback, preview_command, nullptr);
     }
@@ -151,7 +154,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         args.International()
             .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(cancelLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-        Widget cancel =
+        cancel =
             XtCreateManagedWidget("cancel", commandWidgetClass, form, args.List(), args.Count());
         // The text's border is not counted here, unlike for "ok".
         SetHorizDistance(cancel,
@@ -170,6 +173,9 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     OverrideTextScrollbarTranslations(textmain);
     if (remindListViewport)
         FinishRemindRow();
+    // The first focus defers or cancels, never accepts.
+    ManageKeyboard(toplevel, {ok, preview, cancel, buttonRemind, remindList},
+                   buttonRemind ? buttonRemind : cancel, "SystemMenuClose");
     XtAppMainLoop(app_context);
     return 0;
 }

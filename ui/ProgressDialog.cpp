@@ -1,6 +1,7 @@
 // PROGRESS: the agent's message with a "Hide" button; Ctrl+H hides as well.
 
 #include "ui/Dialog.h"
+#include "ui/FocusManager.h"
 #include "ui/Request.h"
 #include "ui/Xlate.h"
 
@@ -55,9 +56,9 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
     XtAddCallback(button, XtNcallback, hide_command, nullptr);
 
     RealizeUnmapped(toplevel);
-    // The Athena shell passes the keyboard on to its child when it is laid
-    // out; Ctrl+H is bound on the shell itself, so it keeps its keys.
-    XtSetKeyboardFocus(toplevel, None);
+    // The shell keeps its keys, Ctrl+H among them, behind the first-second guard.
+    ManageKeyboard(toplevel, {button}, button, "SystemMenuClose");
+    BindGuardedKey(toplevel, "Ctrl<Key>H", "Hide");
     MapCentred(toplevel);
     XtAppMainLoop(app_context);
     return 0;

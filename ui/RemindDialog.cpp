@@ -3,6 +3,7 @@
 
 #include "ui/Countdown.h"
 #include "ui/Dialog.h"
+#include "ui/FocusManager.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
 #include "ui/Xlate.h"
@@ -84,6 +85,7 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     MapCentred(toplevel);
     OverrideTextScrollbarTranslations(textmain);
     FinishRemindRow();
+    ManageKeyboard(toplevel, {ok, buttonRemind, remindList}, buttonRemind, "SystemMenuClose");
     XtAppMainLoop(app_context);
     return 0;
 }

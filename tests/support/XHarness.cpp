@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -551,6 +552,41 @@ void XClient::CtrlH() {
     XSync(dpy_, False);
 }
 
+void XClient::PressKey(const std::string &keysym, bool shift) {
+    KeyCode key = XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str()));
+    KeyCode shiftKey = XKeysymToKeycode(dpy_, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(dpy_, shiftKey, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, key, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(dpy_, shiftKey, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+bool XClient::Focus(Window w) {
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+    return WaitFor([&] {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        return focus == w;
+    });
+}
+
+Window XClient::AwaitViewable(const Match &match, std::chrono::milliseconds bound) {
+    Window found = None;
+    auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline) {
+        auto all = FindClients(match);
+        if (all.size() == 1)
+            return all[0];
+        std::this_thread::sleep_for(2ms);
+    }
+    return found;
+}
+
 bool XClient::MoveTo(Window w, int x, int y) {
     Geometry before = Geom(w);
     XMoveWindow(dpy_, w, x, y);
@@ -624,6 +660,32 @@ bool XClient::DrawnInsensitive(Window w) {
         if (s.At(x, 0) == s.At(x - 1, 0))
             return false;
     return true;
+}
+
+bool XClient::FocusFramed(Window w) {
+    Geometry g = Geom(w);
+    const int reach = 3; // the gap of one pixel and the ring of two
+    int x0 = g.rootX - g.border - reach, y0 = g.rootY - g.border - reach;
+    int width = g.width + 2 * g.border + 2 * reach, height = g.height + 2 * g.border + 2 * reach;
+    Shot s;
+    Grab(dpy_, x0, y0, width, height, s);
+    if (!s.img)
+        return false;
+    // Every pixel at a distance d outside the widget's outer edge, d = 1..3.
+    auto ring = [&](int d) {
+        std::vector<unsigned long> px;
+        int in = reach - d, right = width - 1 - in, bottom = height - 1 - in;
+        for (int x = in; x <= right; ++x)
+            px.push_back(s.At(x, in)), px.push_back(s.At(x, bottom));
+        for (int y = in; y <= bottom; ++y)
+            px.push_back(s.At(in, y)), px.push_back(s.At(right, y));
+        return px;
+    };
+    auto solid = [](const std::vector<unsigned long> &px) {
+        return std::all_of(px.begin(), px.end(), [&](unsigned long p) { return p == px[0]; });
+    };
+    auto gap = ring(1), inner = ring(2), outer = ring(3);
+    return solid(gap) && solid(inner) && solid(outer) && inner[0] == outer[0] && inner[0] != gap[0];
 }
 
 Ink XClient::InkOf(Window w) {

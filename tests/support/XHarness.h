@@ -144,6 +144,8 @@ public:
     // Waits until exactly one matching window is viewable and its layout holds still.
     Window Await(const Match &match, Program *alive = nullptr,
                  std::chrono::milliseconds bound = 30s);
+    // Returns as soon as one matching window is viewable, without waiting for its layout.
+    Window AwaitViewable(const Match &match, std::chrono::milliseconds bound = 30s);
     // Waits until no matching window is viewable.
     bool AwaitGone(const Match &match, std::chrono::milliseconds bound = 15s);
 
@@ -158,6 +160,14 @@ public:
     void ClickAt(Window w, int x, int y);
     void MovePointerTo(Window w);
     void CtrlH();
+    // Presses and releases one key, named by its keysym ("Tab", "Return", "space"...).
+    void PressKey(const std::string &keysym, bool shift = false);
+    // Gives a top-level window the keyboard focus, as a click on it would under a
+    // window manager, and waits until the server reports it.
+    bool Focus(Window w);
+    // Whether the dialog frames the widget as keyboard focus: a solid ring two
+    // pixels wide, one pixel outside the widget's border.
+    bool FocusFramed(Window w);
     // Moves a top-level window as a user would drag it, and waits until it has moved.
     bool MoveTo(Window w, int x, int y);
     // The message a window manager sends when the user closes a window.
