@@ -681,11 +681,20 @@ bool XClient::FocusFramed(Window w) {
             px.push_back(s.At(in, y)), px.push_back(s.At(right, y));
         return px;
     };
-    auto solid = [](const std::vector<unsigned long> &px) {
-        return std::all_of(px.begin(), px.end(), [&](unsigned long p) { return p == px[0]; });
+    // The most frequent colour of a set of pixels and its share.
+    auto dominant = [](const std::vector<unsigned long> &px) {
+        std::map<unsigned long, size_t> count;
+        for (unsigned long p : px)
+            ++count[p];
+        auto best = std::max_element(count.begin(), count.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second;
+        });
+        return std::make_pair(best->first, static_cast<double>(best->second) / px.size());
     };
-    auto gap = ring(1), inner = ring(2), outer = ring(3);
-    return solid(gap) && solid(inner) && solid(outer) && inner[0] == outer[0] && inner[0] != gap[0];
+    auto band = ring(2), outer = ring(3);
+    band.insert(band.end(), outer.begin(), outer.end());
+    auto gap = dominant(ring(1)), frame = dominant(band);
+    return frame.first != gap.first && frame.second >= 0.75 && gap.second >= 0.75;
 }
 
 Ink XClient::InkOf(Window w) {

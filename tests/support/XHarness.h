@@ -165,8 +165,10 @@ public:
     // Gives a top-level window the keyboard focus, as a click on it would under a
     // window manager, and waits until the server reports it.
     bool Focus(Window w);
-    // Whether the dialog frames the widget as keyboard focus: a solid ring two
-    // pixels wide, one pixel outside the widget's border.
+    // Whether the dialog frames the widget as keyboard focus: a ring two pixels wide,
+    // one pixel outside the widget's border, in a colour other than the background
+    // it leaves in that pixel. Another widget may cover part of it where the dialog's
+    // spacing is narrower than the ring, so most of it is enough.
     bool FocusFramed(Window w);
     // Moves a top-level window as a user would drag it, and waits until it has moved.
     bool MoveTo(Window w, int x, int y);

@@ -33,6 +33,7 @@ TEST_P(ProgressEnding, Answers) {
         break;
     case Way::CtrlH:
         s.x.MovePointerTo(GetParam().windowManager ? w[0] : w[1]);
+        std::this_thread::sleep_for(1200ms); // keys count from the window's second second
         s.x.CtrlH();
         break;
     case Way::WindowManager:
