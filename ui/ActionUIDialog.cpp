@@ -4,8 +4,10 @@
 #include "ui/Countdown.h"
 #include "ui/Dialog.h"
 #include "ui/FocusManager.h"
+#include "ui/LocaleText.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
+#include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
 
 #include <X11/Shell.h>
@@ -75,7 +77,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     if (gPreviewHideLabel.Null())
         gPreviewHideLabel = WidgetText("Hide", XlateHideLabel);
     WidgetArgs buttonArgs;
-    buttonArgs.International()
+    buttonArgs.International(gPreviewHideLabel)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text));
     Widget button = XtCreateManagedWidget("okx", commandWidgetClass, form, buttonArgs.List(),
@@ -87,6 +89,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     // manager that reads it only then would otherwise kill the helper when the
     // preview is closed.
     XtRealizeWidget(shell);
+    SetWindowTitle(shell, gTitleString);
     SetDeleteWindowProtocol(shell);
     XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
@@ -108,8 +111,14 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     }
     gTitleString = request.title.bytes.get();
     gPreviewString = request.actionPreview.bytes.get();
-    if (xlateEnable)
+    if (xlateEnable) {
         SetUpTranslation(request.xlatePath.Text());
+    } else {
+        char *texts[] = {request.title.bytes.get(), request.message.bytes.get(),
+                         request.buttonText.bytes.get(), request.autoMessage.bytes.get(),
+                         request.actionPreview.bytes.get()};
+        SetUpLocaleText(texts, 5);
+    }
     if (TranslationError code = BuildRemindListStrings())
         TranslationErrorExitCleanup(code);
 
@@ -126,7 +135,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     okLabel =
         WidgetText(request.buttonText.Text(), [&] { return XlateText(request.buttonText.Text()); });
     WidgetArgs okArgs;
-    okArgs.International()
+    okArgs.International(okLabel)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(okLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
     Widget ok =
@@ -139,7 +148,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         static Stringy previewLabel;
         previewLabel = WidgetText("Preview Action...", XlatePreviewLabel);
         WidgetArgs args;
-        args.International()
+        args.International(previewLabel)
             .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(previewLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
         preview =
@@ -151,7 +160,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         static Stringy cancelLabel;
         cancelLabel = WidgetText("Cancel", XlateCancelLabel);
         WidgetArgs args;
-        args.International()
+        args.International(cancelLabel)
             .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(cancelLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
         cancel =

@@ -2,6 +2,8 @@
 
 #include "format/XLateInitializer.h"
 #include "ui/Countdown.h"
+#include "ui/LocaleText.h"
+#include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
 
 #include <X11/IntrinsicP.h>
@@ -96,6 +98,12 @@ WidgetArgs &WidgetArgs::International() {
     return *this;
 }
 
+WidgetArgs &WidgetArgs::International(const char *text) {
+    if (ShowsLocaleText(text))
+        Set(XtNinternational, True);
+    return *this;
+}
+
 int X_ErrorHandler(Display *display, XErrorEvent *event) {
     static const char prefix[] = "XError: ";
     char line[2048];
@@ -143,7 +151,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
 
 Widget CreateMessageText(const char *name, Widget parent, Dimension width, const char *text) {
     WidgetArgs args;
-    args.International()
+    args.International(text)
         .Set(XtNtype, XawAsciiString)
         .Set(XtNwidth, width)
         .Set(XtNheight, 100)
@@ -203,6 +211,7 @@ void SetDeleteWindowProtocol(Widget shell) {
 void RealizeUnmapped(Widget shell) {
     XtSetMappedWhenManaged(shell, False);
     XtRealizeWidget(shell);
+    SetWindowTitle(shell, gTitleString);
 }
 
 void MapCentred(Widget shell) {
@@ -293,7 +302,7 @@ Widget CreateCountdownLabel(Widget form, Widget messageText, void (*produce)(),
                             XtTimerCallbackProc refresh) {
     Translate(produce);
     WidgetArgs args;
-    args.International()
+    args.International(gCountdownString)
         .Set(XtNborderWidth, 0)
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(messageText))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(gCountdownString))

@@ -23,6 +23,9 @@ public:
     WidgetArgs &Set(const char *name, XtArgVal value);
     // "international" = True, only with translation on.
     WidgetArgs &International();
+    // "international" = True for a widget showing this text, when translation
+    // is on or the text needs the locale's multibyte encoding.
+    WidgetArgs &International(const char *text);
     ArgList List() { return args; }
     Cardinal Count() const { return count; }
 

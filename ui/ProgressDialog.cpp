@@ -2,6 +2,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/FocusManager.h"
+#include "ui/LocaleText.h"
 #include "ui/Request.h"
 #include "ui/Xlate.h"
 
@@ -30,14 +31,18 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
         ExitCleanup(-1, error);
     xlateEnable = request.xlate;
     gTitleString = request.title.bytes.get();
-    if (xlateEnable)
+    if (xlateEnable) {
         SetUpTranslation(request.xlatePath.Text());
+    } else {
+        char *texts[] = {request.title.bytes.get(), request.message.bytes.get()};
+        SetUpLocaleText(texts, 2);
+    }
 
     Widget form = OpenDialogApplication("ORVProgress", progressActions, XtNumber(progressActions),
                                         progressShellTranslations, false, &argc, argv);
 
     WidgetArgs textArgs;
-    textArgs.International()
+    textArgs.International(request.message.Text())
         .Set(XtNborderWidth, 0)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(request.message.Text()));
     Widget text =
@@ -46,7 +51,7 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
     static Stringy hideLabel;
     hideLabel = WidgetText("Hide", XlateHideLabel);
     WidgetArgs buttonArgs;
-    buttonArgs.International()
+    buttonArgs.International(hideLabel)
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(hideLabel)))
         .Set(XtNvertDistance, 10);

@@ -4,6 +4,7 @@
 #include "ui/Countdown.h"
 #include "ui/Dialog.h"
 #include "ui/FocusManager.h"
+#include "ui/LocaleText.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
 #include "ui/Xlate.h"
@@ -43,8 +44,13 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     gSecondsToRemindCountdown = request.maxRemindTime;
     gDisableRemindAllowed = request.remindTime > 0;
     gTitleString = request.title.bytes.get();
-    if (xlateEnable)
+    if (xlateEnable) {
         SetUpTranslation(request.xlatePath.Text());
+    } else {
+        char *texts[] = {request.title.bytes.get(), request.message.bytes.get(),
+                         request.buttonText.bytes.get()};
+        SetUpLocaleText(texts, 3);
+    }
     if (TranslationError code = BuildRemindListStrings())
         TranslationErrorExitCleanup(code);
 
@@ -70,7 +76,7 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     buttonLabel =
         WidgetText(request.buttonText.Text(), [&] { return XlateText(request.buttonText.Text()); });
     WidgetArgs okArgs;
-    okArgs.International()
+    okArgs.International(buttonLabel)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(buttonLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
     Widget ok =

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,9 @@ extern char **environ;
 #endif
 
 const char *ProgramPath() {
+    // Another build of the program, to take reference pictures from.
+    if (const char *other = getenv("ORVUI_TEST_PROGRAM"))
+        return other;
     return ORVUI_PATH;
 }
 
@@ -458,6 +462,50 @@ std::string XClient::Title(Window w) {
         s = name;
         XFree(name);
     }
+    return s;
+}
+
+std::string XClient::Utf8Property(Window w, const char *property) {
+    Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string s;
+    if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 1 << 16, False, utf8,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && type == utf8 && format == 8)
+        s.assign(reinterpret_cast<char *>(data), count);
+    if (data)
+        XFree(data);
+    return s;
+}
+
+std::string XClient::LocaleTextProperty(Window w, const char *property, const char *locale,
+                                        std::string *type) {
+    std::string s;
+    XTextProperty text{};
+    if (!XGetTextProperty(dpy_, w, &text, XInternAtom(dpy_, property, False)))
+        return s;
+    if (type) {
+        char *name = text.encoding ? XGetAtomName(dpy_, text.encoding) : nullptr;
+        *type = name ? name : "";
+        if (name)
+            XFree(name);
+    }
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (setlocale(LC_CTYPE, locale)) {
+        char **list = nullptr;
+        int count = 0;
+        if (XmbTextPropertyToTextList(dpy_, &text, &list, &count) >= Success && list) {
+            for (int i = 0; i < count; ++i)
+                s += list[i];
+            XFreeStringList(list);
+        }
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+    if (text.value)
+        XFree(text.value);
     return s;
 }
 

@@ -154,6 +154,12 @@ public:
     std::vector<Window> Widgets(Window shell);
     Geometry Geom(Window w);
     std::string Title(Window w);
+    // The bytes of a UTF8_STRING property such as _NET_WM_NAME; empty when absent.
+    std::string Utf8Property(Window w, const char *property);
+    // A text property such as WM_NAME decoded with XmbTextPropertyToTextList in the given
+    // locale (the harness's own locale is restored after). type gets the property's type.
+    std::string LocaleTextProperty(Window w, const char *property, const char *locale,
+                                   std::string *type = nullptr);
     bool IsTransientFor(Window w, Window owner);
 
     void Click(Window w);
