@@ -53,7 +53,8 @@ if [ "$do_startup" = 1 ]; then
   read -r num <"$fifo"
   export DISPLAY=":$num"
 
-  payload() { printf '%s:%d\n%s' "$1" "${#2}" "$2"; }
+  # Byte counts, also for texts beyond ASCII.
+  payload() { local LC_ALL=C; printf '%s:%d\n%s' "$1" "${#2}" "$2"; }
   title="Software updates"
   message="Your administrator has scheduled 3 updates for this computer. Run them now, or choose when to be reminded."
   # The translated message takes the action count as its one argument.
@@ -79,15 +80,26 @@ if [ "$do_startup" = 1 ]; then
 Size 72 MB
 Restart needed: no"
   } >"$work/action.req"
+  # Agent texts beyond ASCII, untranslated: shown as the locale's characters.
+  utf8_message="Ihr Administrator hat 3 Aktualisierungen für diesen Computer geplant – führen Sie sie jetzt aus (Größe 72 MB, 5 €)."
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload TITLE "Software-Aktualisierungen"; payload MESSAGE "$utf8_message"
+    printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "Jetzt ausführen"
+  } >"$work/remind-utf8.req"
   progress_message="Installing 3 updates on this computer, please wait. This window closes when they are done."
   {
     printf 'PROGRESS\n'; payload TITLE "Working"; payload MESSAGE "$progress_message"
   } >"$work/progress.req"
 
-  watch() { # name locale request message
-    "$build/bench/orv_startup" --runs "$runs" --name "$1" --env "LC_ALL=$2" --stdin "$3" \
-      -- "$build/ui/orvui" ::: xmessage -center "$4"
+  watch() { # name locale request message [more --env K=V ...]
+    local name=$1 locale=$2 request=$3 text=$4
+    shift 4
+    "$build/bench/orv_startup" --runs "$runs" --name "$name" --env "LC_ALL=$locale" "$@" \
+      --stdin "$request" -- "$build/ui/orvui" ::: xmessage -center "$text"
   }
+  # The shipped app-defaults as an installed package has them; xmessage keeps its own.
+  shipped=(--env "XAPPLRESDIR=$root/packaging/app-defaults/")
   echo
   echo "== start-up to the first top-level map, and peak memory (VmHWM), $runs alternating runs each"
   results="$work/startup.txt"
@@ -95,6 +107,15 @@ Restart needed: no"
   watch actionui-all C "$work/action.req" "$action_message" | tee -a "$results" || true
   watch progress C "$work/progress.req" "$progress_message" | tee -a "$results" || true
   watch remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" | tee -a "$results" || true
+  watch utf8-remind-auto-de de_DE.UTF-8 "$work/remind-utf8.req" "$utf8_message" "${shipped[@]}" |
+    tee -a "$results" || true
+  "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-de --env LC_ALL=de_DE.UTF-8 \
+    --stdin /dev/null -- xmessage -center "$utf8_message" ::: xmessage -center "$utf8_message" |
+    tee -a "$results" || true
+  watch utf8-remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" "${shipped[@]}" |
+    tee -a "$results" || true
+  watch utf8-ascii-remind-auto-de de_DE.UTF-8 "$work/remind.req" "$message" "${shipped[@]}" |
+    tee -a "$results" || true
   # Control: xmessage against itself shows how far the ratio strays by load alone.
   "$build/bench/orv_startup" --runs "$runs" --name control-xmessage --env LC_ALL=C \
     --stdin /dev/null -- xmessage -center "$message" ::: xmessage -center "$message" |
@@ -107,7 +128,12 @@ Restart needed: no"
     name=${line%% *}
     get() { printf '%s\n' "$line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
     limit=1.0
-    case "$name" in *xlate*) limit=1.3 ;; control*) limit=- ;; esac
+    case "$name" in
+      utf8-ascii*) limit=0.4 ;;
+      utf8-*) limit=0.6 ;;
+      *xlate*) limit=1.3 ;;
+      control*) limit=- ;;
+    esac
     ratio=$(get median_ratio)
     hwm_ratio=$(get hwm_ratio)
     goal="<=${limit}x $(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')"

@@ -4,7 +4,8 @@
 # preview.png, progress.png, the German remind-de.png and actionui-de.png, and
 # the remind dialog in the shipped fonts in Greek, Korean, Traditional Chinese,
 # Czech and Swedish (remind-el.png, remind-ko.png, remind-zh_TW.png,
-# remind-cs.png, remind-sv.png).
+# remind-cs.png, remind-sv.png), and utf8-actionui.png and utf8-preview.png
+# (untranslated texts beyond ASCII in de_DE.UTF-8).
 # BUILD_DIR chooses the build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."

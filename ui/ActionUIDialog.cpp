@@ -66,6 +66,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     WidgetArgs shellArgs;
     shellArgs.International().Set(XtNx, x).Set(XtNy, y).Set(
         XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
+    NoInputMethod(shellArgs);
     Widget shell = XtCreatePopupShell("ORVagentPreview", transientShellWidgetClass, toplevel,
                                       shellArgs.List(), shellArgs.Count());
     XtOverrideTranslations(shell, XtParseTranslationTable(previewShellTranslations));

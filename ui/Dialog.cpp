@@ -13,6 +13,7 @@
 #include <X11/Xaw/Form.h>
 #include <X11/Xaw/Label.h>
 #include <X11/Xaw/List.h>
+#include <X11/Xaw/XawImP.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
@@ -80,6 +81,11 @@ void RefreshCountdown(XtPointer client_data, XtIntervalId *id, void (*produce)()
 
 } // namespace
 
+void NoInputMethod(WidgetArgs &shellArgs) {
+    // Every text is read-only, so an input method would only cost its start.
+    shellArgs.Set(XtNopenIm, False);
+}
+
 void SetValue(Widget w, const char *name, XtArgVal value) {
     WidgetArgs args;
     args.Set(name, value);
@@ -95,13 +101,24 @@ WidgetArgs &WidgetArgs::Set(const char *name, XtArgVal value) {
 WidgetArgs &WidgetArgs::International() {
     if (xlateEnable)
         Set(XtNinternational, True);
+    else if (LocaleTextOn())
+        NoFontSet();
     return *this;
 }
 
 WidgetArgs &WidgetArgs::International(const char *text) {
     if (ShowsLocaleText(text))
         Set(XtNinternational, True);
+    else if (LocaleTextOn())
+        NoFontSet();
     return *this;
+}
+
+// The toolkit converts a widget's font set even when the widget draws with its
+// font; in a multibyte locale that costs the server a look at every charset's
+// font, so a widget that never shows such text is spared it.
+void WidgetArgs::NoFontSet() {
+    Set(XtNfontSet, 0);
 }
 
 int X_ErrorHandler(Display *display, XErrorEvent *event) {
@@ -139,6 +156,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
         XtSetErrorHandler(Xt_ErrorHandler);
     WidgetArgs args;
     args.International().Set(XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
+    NoInputMethod(args);
     toplevel = XtOpenApplication(&app_context, appClass, nullptr, 0, argc, argv, nullptr,
                                  applicationShellWidgetClass, args.List(), args.Count());
     if (!toplevel)

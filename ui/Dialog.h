@@ -30,11 +30,14 @@ public:
     Cardinal Count() const { return count; }
 
 private:
+    void NoFontSet();
     Arg args[16];
     Cardinal count = 0;
 };
 
 void SetValue(Widget w, const char *name, XtArgVal value);
+// A shell argument: no input method is opened for its texts.
+void NoInputMethod(WidgetArgs &shellArgs);
 
 // Error handlers and their line formats.
 int X_ErrorHandler(Display *display, XErrorEvent *event);

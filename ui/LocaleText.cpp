@@ -64,3 +64,7 @@ void SetUpLocaleText(char *const *texts, int count) {
 bool ShowsLocaleText(const char *text) {
     return xlateEnable || (gLocaleText && HasHighByte(text));
 }
+
+bool LocaleTextOn() {
+    return gLocaleText;
+}

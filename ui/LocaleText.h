@@ -17,3 +17,6 @@ void ReplaceInvalidBytes(char *text);
 
 // The widget showing this text is created international.
 bool ShowsLocaleText(const char *text);
+
+// The locale was set up for agent texts without ":XLATE".
+bool LocaleTextOn();

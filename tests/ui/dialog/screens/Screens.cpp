@@ -2,7 +2,8 @@
 // screenshots: ui_dialog_screens OUTDIR [XLATDIR [APPDEFAULTSDIR]]. With XLATDIR
 // the German dialogs are shown as well, translated by the files there; with
 // APPDEFAULTSDIR also the remind dialog in five more languages, in the fonts of
-// those app-defaults.
+// those app-defaults. An untranslated ACTIONUI with texts beyond ASCII is
+// shown in de_DE.UTF-8.
 #include "../Requests.h"
 #include "tests/support/XHarness.h"
 
@@ -181,6 +182,22 @@ int main(int argc, char **argv) {
     action.autoTime = 300;
     action.autoMessage = "Firefox will be installed automatically in ";
     Action(x, action, {}, "actionui.png", "preview.png", false);
+
+    // Untranslated texts beyond ASCII, shown as the UTF-8 locale's characters.
+    {
+        Vars utf8{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "de_DE.UTF-8"}};
+        ActionRequest u;
+        u.modifiers = ":PREVIEW:CANCEL:REMIND:AUTO";
+        u.autoTime = 300;
+        u.autoMessage = "Mise à jour automatique – démarrage dans ";
+        u.button = "Très bien";
+        u.title = "Mises à jour – Обновления – 更新";
+        u.message = "Ça marche – Größe 72 MB, Preis 0 €. Обновление готово к установке. "
+                    "更新已准备就绪。";
+        u.preview =
+            "Paket firefox-esr 128.3 – Größe 72 MB\nПакет: firefox-esr\n软件包：firefox-esr";
+        Action(x, u, utf8, "utf8-actionui.png", "utf8-preview.png", false);
+    }
 
     ProgressRequest progress;
     progress.message = "Installing updates, please wait.\nThis window closes by itself.";
