@@ -109,12 +109,13 @@ Restart needed: no"
   watch remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" | tee -a "$results" || true
   watch utf8-remind-auto-de de_DE.UTF-8 "$work/remind-utf8.req" "$utf8_message" "${shipped[@]}" |
     tee -a "$results" || true
-  "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-de --env LC_ALL=de_DE.UTF-8 \
-    --stdin /dev/null -- xmessage -center "$utf8_message" ::: xmessage -center "$utf8_message" |
-    tee -a "$results" || true
   watch utf8-remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" "${shipped[@]}" |
     tee -a "$results" || true
   watch utf8-ascii-remind-auto-de de_DE.UTF-8 "$work/remind.req" "$message" "${shipped[@]}" |
+    tee -a "$results" || true
+  # Control in that locale: xmessage against itself.
+  "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-de --env LC_ALL=de_DE.UTF-8 \
+    --stdin /dev/null -- xmessage -center "$utf8_message" ::: xmessage -center "$utf8_message" |
     tee -a "$results" || true
   # Control: xmessage against itself shows how far the ratio strays by load alone.
   "$build/bench/orv_startup" --runs "$runs" --name control-xmessage --env LC_ALL=C \
@@ -122,7 +123,7 @@ Restart needed: no"
     tee -a "$results" || true
 
   echo
-  printf '%-22s %10s %10s %8s %10s   %10s %10s %8s %10s\n' case "orvui ms" "xmsg ms" ratio goal \
+  printf '%-26s %10s %10s %8s %10s   %10s %10s %8s %10s\n' case "orvui ms" "xmsg ms" ratio goal \
     "orvui KiB" "xmsg KiB" ratio goal
   while read -r line; do
     name=${line%% *}
@@ -139,7 +140,7 @@ Restart needed: no"
     goal="<=${limit}x $(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')"
     hwm_goal="<=1.2x $(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')"
     if [ "$limit" = - ]; then goal=-; hwm_goal=-; fi
-    printf '%-22s %10s %10s %7sx %10s   %10s %10s %7sx %10s\n' "$name" "$(get startup_ms)" \
+    printf '%-26s %10s %10s %7sx %10s   %10s %10s %7sx %10s\n' "$name" "$(get startup_ms)" \
       "$(get reference_ms)" "$ratio" "$goal" "$(get hwm_kib)" \
       "$(get reference_hwm_kib)" "$hwm_ratio" "$hwm_goal"
   done <"$results"
