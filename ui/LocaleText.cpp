@@ -24,7 +24,8 @@ bool HasHighByte(const char *text) {
 } // namespace
 
 void ReplaceInvalidBytes(char *text) {
-    if (!text)
+    // In a single-byte locale every byte stands for a character.
+    if (!text || MB_CUR_MAX == 1)
         return;
     std::mbstate_t state{};
     size_t left = std::strlen(text);

@@ -12,7 +12,7 @@
 void SetUpLocaleText(char *const *texts, int count);
 
 // Replaces each byte that does not belong to a valid character of the
-// current locale by '?'.
+// current multibyte locale by '?'; single-byte locales are left alone.
 void ReplaceInvalidBytes(char *text);
 
 // The widget showing this text is created international.
