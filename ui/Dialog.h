@@ -21,7 +21,8 @@ extern char *gPreviewString; // ACTIONUI's ACTIONPREVIEW, the preview window's t
 class WidgetArgs {
 public:
     WidgetArgs &Set(const char *name, XtArgVal value);
-    // "international" = True, only with translation on.
+    // "international" = True, only with translation on (shells, the remind
+    // list: their texts are the program's own or the title).
     WidgetArgs &International();
     // "international" = True for a widget showing this text, when translation
     // is on or the text needs the locale's multibyte encoding.
