@@ -6,6 +6,7 @@
 # Czech and Swedish (remind-el.png, remind-ko.png, remind-zh_TW.png,
 # remind-cs.png, remind-sv.png), and utf8-actionui.png and utf8-preview.png
 # (untranslated texts beyond ASCII in de_DE.UTF-8).
+# The dialogs read the package's app-defaults, as an installed package does.
 # BUILD_DIR chooses the build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,9 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+
+export XFILESEARCHPATH="$PWD/packaging/app-defaults/%N%S"
+unset XUSERFILESEARCHPATH XAPPLRESDIR XENVIRONMENT
 
 mkdir -p docs
 "$build/tests/ui/dialog/ui_dialog_screens" docs xlat packaging/app-defaults

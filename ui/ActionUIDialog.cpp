@@ -7,6 +7,7 @@
 #include "ui/LocaleText.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
+#include "ui/Scrolling.h"
 #include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
 
@@ -94,6 +95,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     SetDeleteWindowProtocol(shell);
     XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
+    AddTextReading(text);
     ManageKeyboard(shell, {button}, button, "PopupClose");
 }
 
@@ -167,8 +169,8 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         cancel =
             XtCreateManagedWidget("cancel", commandWidgetClass, form, args.List(), args.Count());
         // The text's border is not counted here, unlike for "ok".
-        SetHorizDistance(cancel,
-                         WidgetWidth(textmain) - WidgetWidth(ok) - WidgetWidth(cancel) - 10);
+        SetHorizDistance(cancel, ShiftFromDefaultPlace(textmain) + WidgetWidth(textmain) -
+                                     WidgetWidth(ok) - WidgetWidth(cancel) - 10);
         XtAddCallback(cancel, XtNcallback, cancel_command, nullptr);
     }
 
@@ -181,6 +183,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         WidenRemindViewport();
     MapCentred(toplevel);
     OverrideTextScrollbarTranslations(textmain);
+    AddTextReading(textmain);
     if (remindListViewport)
         FinishRemindRow();
     // The first focus defers or cancels, never accepts.

@@ -201,12 +201,24 @@ void SetHorizDistance(Widget w, int distance) {
     SetValue(w, XtNhorizDistance, distance);
 }
 
+// The rules measure from the form's edge, which is right while the aligned
+// widget stands at the toolkit's own distance from it; the package's
+// app-defaults move it further in, and the button has to follow.
+int ShiftFromDefaultPlace(Widget aligned) {
+    const int toolkitFormDistance = 4;
+    int distance = toolkitFormDistance;
+    XtVaGetValues(aligned, XtNhorizDistance, &distance, nullptr);
+    return distance - toolkitFormDistance;
+}
+
 void RightAlignUnder(Widget button, Widget text) {
-    SetHorizDistance(button, WidgetWidth(text) + 2 * WidgetBorderWidth(text) - WidgetWidth(button));
+    SetHorizDistance(button, ShiftFromDefaultPlace(text) + WidgetWidth(text) +
+                                 2 * WidgetBorderWidth(text) - WidgetWidth(button));
 }
 
 void CenterUnder(Widget button, Widget above) {
-    SetHorizDistance(button, (WidgetWidth(above) - WidgetWidth(button)) / 2);
+    SetHorizDistance(button,
+                     ShiftFromDefaultPlace(above) + (WidgetWidth(above) - WidgetWidth(button)) / 2);
 }
 
 void CenterDialogOnDisplay(Widget w) {

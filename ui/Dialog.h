@@ -62,6 +62,9 @@ Dimension WidgetWidth(Widget w);
 Dimension WidgetBorderWidth(Widget w);
 Position WidgetX(Widget w);
 void SetHorizDistance(Widget w, int distance);
+// How much further in than the toolkit's own form distance the form places a
+// widget; the rules that align a button with it add this.
+int ShiftFromDefaultPlace(Widget aligned);
 void RightAlignUnder(Widget button, Widget text);
 void CenterUnder(Widget button, Widget above);
 

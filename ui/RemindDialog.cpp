@@ -7,6 +7,7 @@
 #include "ui/LocaleText.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
+#include "ui/Scrolling.h"
 #include "ui/Xlate.h"
 
 #include <X11/StringDefs.h>
@@ -90,6 +91,7 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     WidenRemindViewport();
     MapCentred(toplevel);
     OverrideTextScrollbarTranslations(textmain);
+    AddTextReading(textmain);
     FinishRemindRow();
     ManageKeyboard(toplevel, {ok, buttonRemind, remindList}, buttonRemind, "SystemMenuClose");
     XtAppMainLoop(app_context);

@@ -3,6 +3,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/RemindChoices.h"
+#include "ui/Scrolling.h"
 #include "ui/Xlate.h"
 
 #include <X11/StringDefs.h>
@@ -75,7 +76,9 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
         .Set(XtNforceBars, True);
     remindListViewport = XtCreateManagedWidget("viewport", viewportWidgetClass, form,
                                                viewportArgs.List(), viewportArgs.Count());
-    SetHorizDistance(remindListViewport, WidgetX(buttonRemind) + WidgetWidth(buttonRemind) +
+    // The button's x is still 0 here, before the form's first layout.
+    SetHorizDistance(remindListViewport, ShiftFromDefaultPlace(buttonRemind) +
+                                             WidgetX(buttonRemind) + WidgetWidth(buttonRemind) +
                                              8 * WidgetBorderWidth(messageText));
 
     WidgetArgs listArgs;
@@ -105,6 +108,7 @@ void WidenRemindViewport() {
 void FinishRemindRow() {
     OverrideScrollbarTranslations(XtNameToWidget(remindListViewport, "vertical"));
     ScrollListToCurrent(remindListViewport, remindList);
+    AddListWheel(remindListViewport, remindList);
 }
 
 void RefreshRemindList(XtPointer, XtIntervalId *) {

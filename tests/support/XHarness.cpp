@@ -26,8 +26,8 @@
 
 extern char **environ;
 
-#ifndef ORVUI_PATH
-#error "the build passes ORVUI_PATH"
+#if !defined(ORVUI_PATH) || !defined(ORVUI_APP_DEFAULTS)
+#error "the build passes ORVUI_PATH and ORVUI_APP_DEFAULTS"
 #endif
 
 const char *ProgramPath() {
@@ -35,6 +35,10 @@ const char *ProgramPath() {
     if (const char *other = getenv("ORVUI_TEST_PROGRAM"))
         return other;
     return ORVUI_PATH;
+}
+
+std::pair<std::string, std::string> InstalledAppDefaults() {
+    return {"XFILESEARCHPATH", std::string(ORVUI_APP_DEFAULTS) + "/%N%S"};
 }
 
 namespace {
@@ -607,6 +611,19 @@ void XClient::PressKey(const std::string &keysym, bool shift) {
         XTestFakeKeyEvent(dpy_, shiftKey, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, key, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, key, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(dpy_, shiftKey, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void XClient::Wheel(Window w, int button, bool shift) {
+    MovePointerTo(w);
+    std::this_thread::sleep_for(30ms);
+    KeyCode shiftKey = XKeysymToKeycode(dpy_, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(dpy_, shiftKey, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
     if (shift)
         XTestFakeKeyEvent(dpy_, shiftKey, False, CurrentTime);
     XSync(dpy_, False);

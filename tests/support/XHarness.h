@@ -22,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 // The program under test; the build passes its path.
 const char *ProgramPath();
+// The environment under which the toolkit reads the package's app-defaults as
+// an installed package has them.
+std::pair<std::string, std::string> InstalledAppDefaults();
 
 // Request pieces: "KEY:value\n" and "KEY:<byte count>\n" followed by the bytes.
 std::string Field(const std::string &key, int64 value);
@@ -176,6 +179,9 @@ public:
     // it leaves in that pixel. Another widget may cover part of it where the dialog's
     // spacing is narrower than the ring, so most of it is enough.
     bool FocusFramed(Window w);
+    // One notch of the mouse wheel over the middle of a window: button 4 turns it
+    // up, 5 down, 6 and 7 sideways; shift held when asked.
+    void Wheel(Window w, int button, bool shift = false);
     // Moves a top-level window as a user would drag it, and waits until it has moved.
     bool MoveTo(Window w, int x, int y);
     // The message a window manager sends when the user closes a window.

@@ -1,0 +1,206 @@
+#include "ui/Scrolling.h"
+
+#include "ui/Dialog.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+#include <X11/Xaw/ListP.h>
+#include <X11/Xaw/Scrollbar.h>
+#include <X11/Xaw/TextP.h>
+#include <X11/Xaw/TextSrc.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Lines a wheel step moves, as most desktops do.
+const int cWheelLines = 3;
+
+// Shift turns the wheel sideways, and buttons 6 and 7 are the sideways wheel;
+// the message wraps and the list is never wider than its viewport, so neither
+// scrolls sideways and such steps do nothing there.
+const char textTranslations[] = "#override\n"
+                                "<Btn4Down>: ScrollText(up)\n"
+                                "<Btn5Down>: ScrollText(down)\n"
+                                "<Btn6Down>: ScrollText(left)\n"
+                                "<Btn7Down>: ScrollText(right)\n"
+                                "<Key>Prior: ScrollText(pageup)\n"
+                                "<Key>Next: ScrollText(pagedown)\n"
+                                ":<Key>KP_Prior: ScrollText(pageup)\n"
+                                ":<Key>KP_Next: ScrollText(pagedown)\n"
+                                "<Key>Home: ScrollText(home)\n"
+                                "<Key>End: ScrollText(end)\n"
+                                ":<Key>KP_Home: ScrollText(home)\n"
+                                ":<Key>KP_End: ScrollText(end)\n";
+
+const char listTranslations[] = "#override\n"
+                                "<Btn4Down>: ScrollList(up)\n"
+                                "<Btn5Down>: ScrollList(down)\n"
+                                "<Btn6Down>: ScrollList(left)\n"
+                                "<Btn7Down>: ScrollList(right)\n";
+
+enum class Step { Up, Down, Left, Right, PageUp, PageDown, Home, End, Unknown };
+
+Step StepOf(XEvent *event, String *params, Cardinal *count) {
+    if (!count || *count != 1)
+        return Step::Unknown;
+    static const struct {
+        const char *name;
+        Step step;
+    } names[] = {{"up", Step::Up},       {"down", Step::Down},     {"left", Step::Left},
+                 {"right", Step::Right}, {"pageup", Step::PageUp}, {"pagedown", Step::PageDown},
+                 {"home", Step::Home},   {"end", Step::End}};
+    Step step = Step::Unknown;
+    for (const auto &n : names)
+        if (strcmp(params[0], n.name) == 0)
+            step = n.step;
+    bool shifted = event && event->type == ButtonPress && (event->xbutton.state & ShiftMask);
+    if (shifted && step == Step::Up)
+        return Step::Left;
+    if (shifted && step == Step::Down)
+        return Step::Right;
+    return step;
+}
+
+TextWidget AsText(Widget w) {
+    return reinterpret_cast<TextWidget>(w);
+}
+
+// The last character of the text is on a line that is shown in full.
+bool EndShown(Widget w) {
+    const XawTextLineTable &lt = AsText(w)->text.lt;
+    return lt.lines <= 0 || lt.info[lt.lines].position > AsText(w)->text.lastPos;
+}
+
+XawTextPosition Top(Widget w) {
+    return AsText(w)->text.lt.top;
+}
+
+int ShownLines(Widget w) {
+    return AsText(w)->text.lt.lines;
+}
+
+// The toolkit's own one-line steps know where wrapped lines begin; the step
+// forward is stopped once the end is in view, so the last line stays at the
+// bottom rather than rising to the top.
+void LinesForward(Widget w, XEvent *event, int lines) {
+    for (int i = 0; i < lines && !EndShown(w); i++)
+        XtCallActionProc(w, "scroll-one-line-up", event, nullptr, 0);
+}
+
+void LinesBack(Widget w, XEvent *event, int lines) {
+    for (int i = 0; i < lines && Top(w) > 0; i++)
+        XtCallActionProc(w, "scroll-one-line-down", event, nullptr, 0);
+}
+
+void SetTop(Widget w, XawTextPosition top) {
+    XtVaSetValues(w, XtNdisplayPosition, top, nullptr);
+}
+
+void ShowEnd(Widget w, XEvent *event) {
+    if (EndShown(w))
+        return;
+    // Start a screenful of source lines before the end, which is a line
+    // start, so that a long text is not walked through line by line.
+    Widget source = nullptr;
+    XtVaGetValues(w, XtNtextSource, &source, nullptr);
+    XawTextPosition last = AsText(w)->text.lastPos;
+    XawTextPosition start =
+        XawTextSourceScan(source, last, XawstEOL, XawsdLeft, ShownLines(w) + 1, False);
+    if (start > Top(w)) {
+        SetTop(w, start);
+        LinesBack(w, event, ShownLines(w));
+    }
+    LinesForward(w, event, INT32_MAX);
+}
+
+void ScrollText(Widget w, XEvent *event, String *params, Cardinal *count) {
+    if (!XtIsRealized(w) || !XtIsSubclass(w, textWidgetClass))
+        return;
+    int page = ShownLines(w) > 1 ? ShownLines(w) - 1 : 1;
+    switch (StepOf(event, params, count)) {
+    case Step::Down:
+        LinesForward(w, event, cWheelLines);
+        break;
+    case Step::Up:
+        LinesBack(w, event, cWheelLines);
+        break;
+    case Step::PageDown:
+        LinesForward(w, event, page);
+        break;
+    case Step::PageUp:
+        LinesBack(w, event, page);
+        break;
+    case Step::Home:
+        if (Top(w) > 0)
+            SetTop(w, 0);
+        break;
+    case Step::End:
+        ShowEnd(w, event);
+        break;
+    default:
+        break;
+    }
+}
+
+// The viewport moves its child by the pixels its scroll bar reports and keeps
+// it inside its bounds, so a step never goes past either end.
+void ScrollViewport(Widget viewport, const char *bar, int pixels) {
+    Widget scrollbar = XtNameToWidget(viewport, bar);
+    if (scrollbar)
+        XtCallCallbacks(scrollbar, XtNscrollProc, reinterpret_cast<XtPointer>(intptr_t{pixels}));
+}
+
+void ScrollList(Widget w, XEvent *event, String *params, Cardinal *count) {
+    Widget viewport = XtParent(w);
+    if (!XtIsSubclass(w, listWidgetClass) || !viewport)
+        return;
+    int entry = reinterpret_cast<ListWidget>(w)->list.row_height;
+    switch (StepOf(event, params, count)) {
+    case Step::Down:
+        ScrollViewport(viewport, "vertical", entry);
+        break;
+    case Step::Up:
+        ScrollViewport(viewport, "vertical", -entry);
+        break;
+    case Step::Right:
+        ScrollViewport(viewport, "horizontal", entry);
+        break;
+    case Step::Left:
+        ScrollViewport(viewport, "horizontal", -entry);
+        break;
+    default:
+        break;
+    }
+}
+
+XtActionsRec scrollActions[] = {
+    {const_cast<char *>("ScrollText"), ScrollText},
+    {const_cast<char *>("ScrollList"), ScrollList},
+};
+
+void AddScrollActions(Widget w) {
+    static XtAppContext added = nullptr;
+    XtAppContext app = XtWidgetToApplicationContext(w);
+    if (added == app)
+        return;
+    added = app;
+    XtAppAddActions(app, scrollActions, XtNumber(scrollActions));
+}
+
+} // namespace
+
+void AddTextReading(Widget text) {
+    if (!text)
+        return;
+    AddScrollActions(text);
+    XtOverrideTranslations(text, XtParseTranslationTable(textTranslations));
+}
+
+void AddListWheel(Widget viewport, Widget list) {
+    if (!viewport || !list)
+        return;
+    AddScrollActions(list);
+    XtOverrideTranslations(list, XtParseTranslationTable(listTranslations));
+}
