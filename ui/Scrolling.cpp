@@ -17,14 +17,12 @@ namespace {
 // Lines a wheel step moves, as most desktops do.
 const int cWheelLines = 3;
 
-// Shift turns the wheel sideways, and buttons 6 and 7 are the sideways wheel;
-// the message wraps and the list is never wider than its viewport, so neither
-// scrolls sideways and such steps do nothing there.
+// Shift turns the wheel sideways; the message wraps and the list is never
+// wider than its viewport, so neither scrolls sideways and such steps do
+// nothing there.
 const char textTranslations[] = "#override\n"
                                 "<Btn4Down>: ScrollText(up)\n"
                                 "<Btn5Down>: ScrollText(down)\n"
-                                "<Btn6Down>: ScrollText(left)\n"
-                                "<Btn7Down>: ScrollText(right)\n"
                                 "<Key>Prior: ScrollText(pageup)\n"
                                 "<Key>Next: ScrollText(pagedown)\n"
                                 ":<Key>KP_Prior: ScrollText(pageup)\n"
@@ -36,9 +34,7 @@ const char textTranslations[] = "#override\n"
 
 const char listTranslations[] = "#override\n"
                                 "<Btn4Down>: ScrollList(up)\n"
-                                "<Btn5Down>: ScrollList(down)\n"
-                                "<Btn6Down>: ScrollList(left)\n"
-                                "<Btn7Down>: ScrollList(right)\n";
+                                "<Btn5Down>: ScrollList(down)\n";
 
 enum class Step { Up, Down, Left, Right, PageUp, PageDown, Home, End, Unknown };
 
@@ -81,17 +77,26 @@ int ShownLines(Widget w) {
     return AsText(w)->text.lt.lines;
 }
 
-// The toolkit's own one-line steps know where wrapped lines begin; the step
-// forward is stopped once the end is in view, so the last line stays at the
-// bottom rather than rising to the top.
+// False when the step did not move the text, so that no loop can hang on it.
+bool OneLine(Widget w, XEvent *event, const char *action) {
+    XawTextPosition before = Top(w);
+    XtCallActionProc(w, action, event, nullptr, 0);
+    return Top(w) != before;
+}
+
+// The toolkit's own one-line steps know where wrapped lines begin; the steps
+// forward stop once the end is in view, so the last line stays at the bottom
+// rather than rising to the top.
 void LinesForward(Widget w, XEvent *event, int lines) {
     for (int i = 0; i < lines && !EndShown(w); i++)
-        XtCallActionProc(w, "scroll-one-line-up", event, nullptr, 0);
+        if (!OneLine(w, event, "scroll-one-line-up"))
+            break;
 }
 
 void LinesBack(Widget w, XEvent *event, int lines) {
     for (int i = 0; i < lines && Top(w) > 0; i++)
-        XtCallActionProc(w, "scroll-one-line-down", event, nullptr, 0);
+        if (!OneLine(w, event, "scroll-one-line-down"))
+            break;
 }
 
 void SetTop(Widget w, XawTextPosition top) {

@@ -1,0 +1,312 @@
+// Reading long texts: the mouse wheel and the paging keys over the message, the preview
+// text and the remind list; wheel events elsewhere change nothing.
+#include "DialogTest.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const int cLines = 30;
+
+// Numbered lines without descenders, so that the ink of each line stands apart.
+std::string NumberedLines() {
+    std::string s;
+    for (int i = 1; i <= cLines; ++i) {
+        char line[64];
+        snprintf(line, sizeof line, "%sLine %02d of this text", i > 1 ? "\n" : "", i);
+        s += line;
+    }
+    return s;
+}
+
+// The ink of each text line shown, top to bottom, each cropped to itself.
+std::vector<Ink> Lines(const Ink &ink) {
+    std::vector<Ink> lines;
+    auto rowHasInk = [&](int y) {
+        for (int x = 0; x < ink.width; ++x)
+            if (ink.bits[static_cast<size_t>(y * ink.width + x)])
+                return true;
+        return false;
+    };
+    int y = 0;
+    while (y < ink.height) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        int y0 = y;
+        while (y < ink.height && rowHasInk(y))
+            ++y;
+        int x0 = ink.width, x1 = -1;
+        for (int yy = y0; yy < y; ++yy)
+            for (int x = 0; x < ink.width; ++x)
+                if (ink.bits[static_cast<size_t>(yy * ink.width + x)])
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+        Ink line;
+        line.width = x1 - x0 + 1;
+        line.height = y - y0;
+        for (int yy = y0; yy < y; ++yy)
+            for (int x = x0; x <= x1; ++x)
+                line.bits.push_back(ink.bits[static_cast<size_t>(yy * ink.width + x)]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// What a message text shows right of its scroll bar.
+class TextArea {
+public:
+    TextArea(XClient &x, Window text) : x_(x), text_(text) {
+        for (Window c : x.Children(text)) {
+            Geometry g = x.Geom(c);
+            left_ = std::max(left_, g.x + g.width + 2 * g.border);
+        }
+    }
+    Ink Now() {
+        Geometry g = x_.Geom(text_);
+        return x_.InkOf(text_, left_, 0, g.width - left_, g.height);
+    }
+    // The view once it has changed from before and drawing has ended.
+    Ink Changed(const Ink &before) {
+        x_.WaitFor([&] { return !(Now() == before); }, 3s);
+        return Settled();
+    }
+    // The view after a moment in which it could have changed.
+    Ink Still() {
+        std::this_thread::sleep_for(400ms);
+        return Settled();
+    }
+    Ink Settled() {
+        Ink last = Now();
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(60ms);
+            Ink now = Now();
+            if (now == last)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+private:
+    XClient &x_;
+    Window text_;
+    int left_ = 0;
+};
+
+// Turns the wheel down over a text of cLines lines until its end, checking that every
+// step moves three lines and the last one no further than the end, then back up.
+void WheelThroughText(Session &s, Window text) {
+    s.x.MovePointerTo(text);
+    TextArea area(s.x, text);
+    const Ink first = area.Settled();
+    const size_t shown = Lines(first).size();
+    ASSERT_GE(shown, 4u);
+    ASSERT_LT(shown, 15u) << "the text must not fit";
+    const int hidden = cLines - static_cast<int>(shown);
+    const int steps = (hidden + 2) / 3;
+    ASSERT_GE(steps, 5);
+
+    Ink before = first;
+    for (int i = 1; i <= steps; ++i) {
+        SCOPED_TRACE(::testing::Message() << "wheel step " << i << " of " << steps);
+        s.x.Wheel(text, 5);
+        Ink now = area.Changed(before);
+        auto was = Lines(before), is = Lines(now);
+        ASSERT_EQ(is.size(), shown) << "every step leaves the area full";
+        size_t moved = i < steps ? 3 : static_cast<size_t>(hidden - 3 * (steps - 1));
+        EXPECT_EQ(is[0], was[moved])
+            << "the first line shown is the one " << moved << " lines further down";
+        before = now;
+    }
+    s.x.Wheel(text, 5);
+    EXPECT_EQ(area.Still(), before) << "a step at the end goes no further";
+
+    for (int i = 1; i <= steps; ++i) {
+        SCOPED_TRACE(::testing::Message() << "wheel up " << i);
+        s.x.Wheel(text, 4);
+        before = area.Changed(before);
+    }
+    EXPECT_EQ(before, first) << "wheel up returns to the top";
+    s.x.Wheel(text, 4);
+    EXPECT_EQ(area.Still(), first) << "a step at the top goes no further";
+    EXPECT_TRUE(s.program->OutputSoFar().empty()) << "scrolling answers nothing";
+}
+
+// REMIND without countdown: textmain, ok, remind, viewport.
+struct RemindParts {
+    Window text = 0, ok = 0, remind = 0, viewport = 0, list = 0;
+};
+
+RemindParts Remind(Session &s, Window shell) {
+    auto w = s.x.Widgets(shell);
+    RemindParts p;
+    EXPECT_EQ(w.size(), 4u);
+    if (w.size() != 4)
+        return p;
+    p.text = w[0], p.ok = w[1], p.remind = w[2], p.viewport = w[3];
+    p.list = RemindList(s.x, p.viewport);
+    return p;
+}
+
+TEST(Scrolling, WheelScrollsTheMessageThreeLinesAStepWithinItsEnds) {
+    Session s(false);
+    RemindRequest r;
+    r.message = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.text, 0u);
+    WheelThroughText(s, p.text);
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+TEST(Scrolling, WheelScrollsThePreviewText) {
+    Session s(true);
+    ActionRequest r;
+    r.modifiers = ":PREVIEW";
+    r.preview = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(shell); // textmain, ok, preview
+    ASSERT_EQ(w.size(), 3u);
+    s.x.Click(w[2]);
+    Window preview = s.Preview();
+    ASSERT_NE(preview, 0u) << s.Finish();
+    auto pw = s.x.Widgets(preview); // textpopup, okx
+    ASSERT_EQ(pw.size(), 2u);
+    WheelThroughText(s, pw[0]);
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+TEST(Scrolling, WheelMovesTheRemindListOneEntryAndKeepsItsSelection) {
+    Session s(false);
+    RemindRequest r;
+    // No delay is ever dropped, and the first one is selected.
+    r.remindTime = 60;
+    r.maxRemindTime = 500000;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.list, 0u);
+    Window clip = 0;
+    for (Window c : s.x.Children(p.viewport))
+        if (!s.x.Children(c).empty())
+            clip = c;
+    ASSERT_NE(clip, 0u);
+    const int listHeight = s.x.Geom(p.list).height, clipHeight = s.x.Geom(clip).height;
+    ASSERT_GT(listHeight, 3 * clipHeight);
+    auto top = [&] { return s.x.Geom(p.list).y; };
+    ASSERT_EQ(top(), 0);
+
+    auto turn = [&](int button) {
+        int before = top();
+        s.x.Wheel(clip, button);
+        s.x.WaitFor([&] { return top() != before; }, 2s);
+        return before - top();
+    };
+    const int entry = turn(5);
+    ASSERT_GT(entry, 0);
+    EXPECT_LE(17 * entry, listHeight) << "one entry per step";
+    EXPECT_GT(18 * entry, listHeight) << "one entry per step";
+    const int end = clipHeight - listHeight;
+    int steps = 1;
+    while (top() > end && steps < 20) {
+        int moved = turn(5);
+        ++steps;
+        ASSERT_GT(moved, 0) << "step " << steps;
+        EXPECT_TRUE(moved == entry || top() == end) << "step " << steps << " moved " << moved;
+    }
+    EXPECT_EQ(top(), end) << "the last entry ends at the bottom";
+    s.x.Wheel(clip, 5);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(top(), end) << "a step at the end goes no further";
+    while (top() < 0 && steps-- > -5)
+        turn(4);
+    EXPECT_EQ(top(), 0);
+    EXPECT_TRUE(s.program->OutputSoFar().empty()) << "scrolling answers nothing";
+    s.x.Click(p.remind);
+    ExpectAnswer(s.Finish(), "REMIND:60");
+}
+
+TEST(Scrolling, WheelOverTheButtonsAndShiftWheelOverTheTextDoNothing) {
+    Session s(false);
+    RemindRequest r;
+    r.message = NumberedLines();
+    r.remindTime = 60;
+    r.maxRemindTime = 500000;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.list, 0u);
+    TextArea area(s.x, p.text);
+    s.x.MovePointerTo(p.text);
+    const Ink first = area.Settled();
+    const int listTop = s.x.Geom(p.list).y;
+    for (Window button : {p.ok, p.remind})
+        for (int wheel : {4, 5, 6, 7})
+            for (bool shift : {false, true})
+                s.x.Wheel(button, wheel, shift);
+    // The message wraps, so it has no sideways scroll for a shifted wheel to move.
+    s.x.Wheel(p.text, 5, true);
+    s.x.Wheel(p.text, 7);
+    s.x.MovePointerTo(p.text);
+    EXPECT_EQ(area.Still(), first);
+    EXPECT_EQ(s.x.Geom(p.list).y, listTop);
+    EXPECT_TRUE(StaysSilent(*s.program, 500ms)) << "no answer";
+    s.x.Click(p.remind);
+    ExpectAnswer(s.Finish(), "REMIND:60");
+}
+
+TEST(Scrolling, PagingKeysOnTheMessage) {
+    Session s(false);
+    RemindRequest r;
+    r.message = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.text, 0u);
+    // Without a window manager the keyboard follows the pointer.
+    s.x.MovePointerTo(p.text);
+    TextArea area(s.x, p.text);
+    const Ink first = area.Settled();
+    const size_t shown = Lines(first).size();
+    ASSERT_GE(shown, 4u);
+
+    s.x.PressKey("Next");
+    Ink page = area.Changed(first);
+    ASSERT_EQ(Lines(page).size(), shown);
+    EXPECT_EQ(Lines(page)[0], Lines(first)[shown - 1])
+        << "a page keeps the last line shown as the first";
+    s.x.PressKey("Prior");
+    EXPECT_EQ(area.Changed(page), first);
+
+    s.x.PressKey("End");
+    Ink end = area.Changed(first);
+    EXPECT_EQ(Lines(end).size(), shown) << "the end fills the area";
+    s.x.PressKey("Next");
+    EXPECT_EQ(area.Still(), end) << "no page past the end";
+    s.x.PressKey("Home");
+    EXPECT_EQ(area.Changed(end), first);
+
+    // The end that End shows is the one the wheel stops at.
+    Ink wheeled = first;
+    for (int i = 0; i < 12; ++i)
+        s.x.Wheel(p.text, 5);
+    wheeled = area.Changed(first);
+    wheeled = area.Still();
+    EXPECT_EQ(wheeled, end);
+    EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+} // namespace
