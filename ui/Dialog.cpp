@@ -13,6 +13,7 @@
 #include <X11/Xaw/Form.h>
 #include <X11/Xaw/Label.h>
 #include <X11/Xaw/List.h>
+#include <X11/Xaw/TextP.h>
 #include <X11/Xaw/XawImP.h>
 #include <X11/Xutil.h>
 
@@ -308,7 +309,8 @@ void OverrideScrollbarTranslations(Widget scrollbar) {
 }
 
 void OverrideTextScrollbarTranslations(Widget text) {
-    OverrideScrollbarTranslations(XtNameToWidget(text, "vScrollbar"));
+    // The text is no composite, so its scroll bar is no child a name finds.
+    OverrideScrollbarTranslations(reinterpret_cast<TextWidget>(text)->text.vbar);
 }
 
 void ScrollListToCurrent(Widget viewport, Widget list) {

@@ -7,7 +7,6 @@
 #include <X11/Xaw/ListP.h>
 #include <X11/Xaw/Scrollbar.h>
 #include <X11/Xaw/TextP.h>
-#include <X11/Xaw/TextSrc.h>
 
 #include <cstdint>
 #include <cstring>
@@ -99,24 +98,30 @@ void LinesBack(Widget w, XEvent *event, int lines) {
             break;
 }
 
-void SetTop(Widget w, XawTextPosition top) {
-    XtVaSetValues(w, XtNdisplayPosition, top, nullptr);
+// Jumps as a drag of the scroll bar's thumb does, straight to a place in the
+// text; setting the top position instead walks there a line at a time and
+// takes seconds in a long text.
+bool Jump(Widget w, float fraction) {
+    // The text is no composite, so its scroll bar is no child a name finds.
+    Widget scrollbar = AsText(w)->text.vbar;
+    if (!scrollbar)
+        return false;
+    XtCallCallbacks(scrollbar, XtNjumpProc, &fraction);
+    return true;
 }
 
+void ShowStart(Widget w, XEvent *event) {
+    if (Top(w) > 0 && !Jump(w, 0.0f))
+        LinesBack(w, event, INT32_MAX);
+}
+
+// The jump puts the last line at the top; a screenful back and then forward
+// to the end brings it to the bottom.
 void ShowEnd(Widget w, XEvent *event) {
     if (EndShown(w))
         return;
-    // Start a screenful of source lines before the end, which is a line
-    // start, so that a long text is not walked through line by line.
-    Widget source = nullptr;
-    XtVaGetValues(w, XtNtextSource, &source, nullptr);
-    XawTextPosition last = AsText(w)->text.lastPos;
-    XawTextPosition start =
-        XawTextSourceScan(source, last, XawstEOL, XawsdLeft, ShownLines(w) + 1, False);
-    if (start > Top(w)) {
-        SetTop(w, start);
+    if (Jump(w, 1.0f))
         LinesBack(w, event, ShownLines(w));
-    }
     LinesForward(w, event, INT32_MAX);
 }
 
@@ -138,8 +143,7 @@ void ScrollText(Widget w, XEvent *event, String *params, Cardinal *count) {
         LinesBack(w, event, page);
         break;
     case Step::Home:
-        if (Top(w) > 0)
-            SetTop(w, 0);
+        ShowStart(w, event);
         break;
     case Step::End:
         ShowEnd(w, event);

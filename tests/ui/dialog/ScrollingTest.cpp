@@ -309,4 +309,35 @@ TEST(Scrolling, PagingKeysOnTheMessage) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+// The scroll bar keeps its own bindings: button 1 low on it drags the thumb there, far
+// beyond the page that a plain Athena scroll bar would move.
+TEST(Scrolling, MessageScrollBarStillMovesTheThumbToThePointer) {
+    Session s(false);
+    RemindRequest r;
+    r.message = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.text, 0u);
+    auto bars = s.x.Children(p.text);
+    ASSERT_EQ(bars.size(), 1u) << "the vertical scroll bar";
+    s.x.MovePointerTo(p.text);
+    TextArea area(s.x, p.text);
+    const Ink first = area.Settled();
+    Geometry bar = s.x.Geom(bars[0]);
+    s.x.ClickAt(bars[0], bar.width / 2, bar.height - 4);
+    Ink now = area.Changed(first);
+    int steps = 0;
+    while (!(now == first) && steps < 15) {
+        s.x.Wheel(p.text, 4);
+        now = area.Changed(now);
+        ++steps;
+    }
+    EXPECT_EQ(now, first);
+    EXPECT_GE(steps, 5) << "the view went far down, not a page";
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 } // namespace
