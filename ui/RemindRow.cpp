@@ -108,7 +108,7 @@ void WidenRemindViewport() {
 void FinishRemindRow() {
     OverrideScrollbarTranslations(XtNameToWidget(remindListViewport, "vertical"));
     ScrollListToCurrent(remindListViewport, remindList);
-    AddListWheel(remindListViewport, remindList);
+    AddListWheel(remindList);
 }
 
 void RefreshRemindList(XtPointer, XtIntervalId *) {

@@ -1,7 +1,5 @@
 #include "ui/Scrolling.h"
 
-#include "ui/Dialog.h"
-
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/ListP.h>
@@ -207,8 +205,8 @@ void AddTextReading(Widget text) {
     XtOverrideTranslations(text, XtParseTranslationTable(textTranslations));
 }
 
-void AddListWheel(Widget viewport, Widget list) {
-    if (!viewport || !list)
+void AddListWheel(Widget list) {
+    if (!list)
         return;
     AddScrollActions(list);
     XtOverrideTranslations(list, XtParseTranslationTable(listTranslations));

@@ -8,5 +8,5 @@
 
 // Wheel and paging keys on a message text; call once it is realized.
 void AddTextReading(Widget text);
-// Wheel over the list inside a viewport, one entry per step.
-void AddListWheel(Widget viewport, Widget list);
+// Wheel over a list that is the child of a viewport, one entry per step.
+void AddListWheel(Widget list);

@@ -164,6 +164,20 @@ TEST(Scrolling, WheelScrollsTheMessageThreeLinesAStepWithinItsEnds) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+TEST(Scrolling, WheelScrollsTheActionMessage) {
+    Session s(false);
+    ActionRequest r;
+    r.message = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(shell); // textmain, ok
+    ASSERT_EQ(w.size(), 2u);
+    WheelThroughText(s, w[0]);
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 TEST(Scrolling, WheelScrollsThePreviewText) {
     Session s(true);
     ActionRequest r;
@@ -265,8 +279,10 @@ TEST(Scrolling, WheelOverTheButtonsAndShiftWheelOverTheTextDoNothing) {
     ExpectAnswer(s.Finish(), "REMIND:60");
 }
 
-TEST(Scrolling, PagingKeysOnTheMessage) {
-    Session s(false);
+class PagingKeys : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PagingKeys, OnTheMessageUnderThePointer) {
+    Session s(GetParam());
     RemindRequest r;
     r.message = NumberedLines();
     s.Start(r.Bytes());
@@ -274,7 +290,7 @@ TEST(Scrolling, PagingKeysOnTheMessage) {
     ASSERT_NE(shell, 0u) << s.Finish();
     auto p = Remind(s, shell);
     ASSERT_NE(p.text, 0u);
-    // Without a window manager the keyboard follows the pointer.
+    // The keyboard goes to the dialog, and inside it to the text under the pointer.
     s.x.MovePointerTo(p.text);
     TextArea area(s.x, p.text);
     const Ink first = area.Settled();
@@ -308,6 +324,9 @@ TEST(Scrolling, PagingKeysOnTheMessage) {
     s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
     ExpectAnswer(s.Finish(), "CLOSED");
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, PagingKeys, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Openbox" : "None"; });
 
 // The scroll bar keeps its own bindings: button 1 low on it drags the thumb there, far
 // beyond the page that a plain Athena scroll bar would move.
