@@ -76,7 +76,8 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
         .Set(XtNforceBars, True);
     remindListViewport = XtCreateManagedWidget("viewport", viewportWidgetClass, form,
                                                viewportArgs.List(), viewportArgs.Count());
-    // The button's x is still 0 here, before the form's first layout.
+    // The button's x reads 0 until the form's first layout; the shift moves
+    // the list along when app-defaults move the button in.
     SetHorizDistance(remindListViewport, ShiftFromDefaultPlace(buttonRemind) +
                                              WidgetX(buttonRemind) + WidgetWidth(buttonRemind) +
                                              8 * WidgetBorderWidth(messageText));
