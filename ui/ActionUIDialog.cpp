@@ -96,7 +96,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
     AddTextReading(text);
-    ManageKeyboard(shell, {button}, button, "PopupClose");
+    ManageKeyboard(shell, {button}, button, "PopupClose", text);
 }
 
 } // namespace
@@ -188,7 +188,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         FinishRemindRow();
     // The first focus defers or cancels, never accepts.
     ManageKeyboard(toplevel, {ok, preview, cancel, buttonRemind, remindList},
-                   buttonRemind ? buttonRemind : cancel, "SystemMenuClose");
+                   buttonRemind ? buttonRemind : cancel, "SystemMenuClose", textmain);
     XtAppMainLoop(app_context);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Integers.h"
 #include "ui/Dialog.h"
+#include "ui/Scrolling.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
@@ -22,6 +23,8 @@ struct KeyWindow {
     std::vector<Widget> widgets;
     Widget focused = nullptr;
     std::string closeAction;
+    // The message text that the paging keys scroll, or null.
+    Widget reading = nullptr;
     // Server time of the last map; keys are dropped until it is known.
     bool mapTimeKnown = false;
     uint32 mapTime = 0;
@@ -43,6 +46,12 @@ const char keyTranslations[] = "#override\n"
                                "<Key>Down: FocusSelect(Down)\n"
                                "<Key>Home: FocusSelect(Home)\n"
                                "<Key>End: FocusSelect(End)\n"
+                               ":<Key>KP_Home: FocusSelect(Home)\n"
+                               ":<Key>KP_End: FocusSelect(End)\n"
+                               "<Key>Prior: FocusRead(pageup)\n"
+                               "<Key>Next: FocusRead(pagedown)\n"
+                               ":<Key>KP_Prior: FocusRead(pageup)\n"
+                               ":<Key>KP_Next: FocusRead(pagedown)\n"
                                "<Key>Escape: FocusClose()\n";
 
 // The frame keeps a pixel of the form's background between itself and the
@@ -225,10 +234,23 @@ void FocusActivate(Widget w, XEvent *event, String *, Cardinal *) {
         Press(target, event);
 }
 
+// Home and End belong to the list while it has the focus, else to the message.
 void FocusSelect(Widget w, XEvent *event, String *params, Cardinal *count) {
     KeyWindow *k = Unguarded(w, event);
-    if (k && k->focused && k->focused == remindList && *count == 1)
-        SelectRow(k->focused, params[0]);
+    if (!k || *count != 1)
+        return;
+    std::string how = params[0];
+    if (k->focused && k->focused == remindList)
+        SelectRow(k->focused, how);
+    else if (k->reading && (how == "Home" || how == "End"))
+        ScrollTextByKey(k->reading, event, how == "Home" ? "home" : "end");
+}
+
+// Nothing else pages, so the message pages whatever has the focus.
+void FocusRead(Widget w, XEvent *event, String *params, Cardinal *count) {
+    KeyWindow *k = Unguarded(w, event);
+    if (k && k->reading && *count == 1)
+        ScrollTextByKey(k->reading, event, params[0]);
 }
 
 // The same request the window manager sends, through the same action.
@@ -258,6 +280,7 @@ XtActionsRec focusActions[] = {
     {const_cast<char *>("FocusPrevious"), FocusPrevious},
     {const_cast<char *>("FocusActivate"), FocusActivate},
     {const_cast<char *>("FocusSelect"), FocusSelect},
+    {const_cast<char *>("FocusRead"), FocusRead},
     {const_cast<char *>("FocusClose"), FocusClose},
     {const_cast<char *>("GuardedAction"), GuardedAction},
 };
@@ -305,7 +328,7 @@ void Forget(Widget, XtPointer client_data, XtPointer) {
 } // namespace
 
 void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widget initial,
-                    const char *closeAction) {
+                    const char *closeAction, Widget reading) {
     static bool actionsAdded = false;
     if (!actionsAdded) {
         actionsAdded = true;
@@ -319,6 +342,7 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
         if (w)
             k->widgets.push_back(w);
     k->focused = initial;
+    k->reading = reading;
 
     XtOverrideTranslations(shell, XtParseTranslationTable(keyTranslations));
     XtSetKeyboardFocus(shell, shell);

@@ -93,7 +93,8 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     OverrideTextScrollbarTranslations(textmain);
     AddTextReading(textmain);
     FinishRemindRow();
-    ManageKeyboard(toplevel, {ok, buttonRemind, remindList}, buttonRemind, "SystemMenuClose");
+    ManageKeyboard(toplevel, {ok, buttonRemind, remindList}, buttonRemind, "SystemMenuClose",
+                   textmain);
     XtAppMainLoop(app_context);
     return 0;
 }

@@ -16,18 +16,11 @@ const int cWheelLines = 3;
 
 // Shift turns the wheel sideways; the message wraps and the list is never
 // wider than its viewport, so neither scrolls sideways and such steps do
-// nothing there.
+// nothing there. No keys here: the window's shell takes them all and pages
+// the text through ScrollTextByKey.
 const char textTranslations[] = "#override\n"
                                 "<Btn4Down>: ScrollText(up)\n"
-                                "<Btn5Down>: ScrollText(down)\n"
-                                "<Key>Prior: ScrollText(pageup)\n"
-                                "<Key>Next: ScrollText(pagedown)\n"
-                                ":<Key>KP_Prior: ScrollText(pageup)\n"
-                                ":<Key>KP_Next: ScrollText(pagedown)\n"
-                                "<Key>Home: ScrollText(home)\n"
-                                "<Key>End: ScrollText(end)\n"
-                                ":<Key>KP_Home: ScrollText(home)\n"
-                                ":<Key>KP_End: ScrollText(end)\n";
+                                "<Btn5Down>: ScrollText(down)\n";
 
 const char listTranslations[] = "#override\n"
                                 "<Btn4Down>: ScrollList(up)\n"
@@ -210,4 +203,12 @@ void AddListWheel(Widget list) {
         return;
     AddScrollActions(list);
     XtOverrideTranslations(list, XtParseTranslationTable(listTranslations));
+}
+
+void ScrollTextByKey(Widget text, XEvent *event, const char *step) {
+    if (!text || !step)
+        return;
+    String params[] = {const_cast<char *>(step)};
+    Cardinal count = 1;
+    ScrollText(text, event, params, &count);
 }

@@ -6,7 +6,10 @@
 
 #include <X11/Intrinsic.h>
 
-// Wheel and paging keys on a message text; call once it is realized.
+// The wheel over a message text; call once it is realized.
 void AddTextReading(Widget text);
+// One paging key's step on a message text: "pageup", "pagedown", "home" or
+// "end". The window's key handling calls it, behind its guard.
+void ScrollTextByKey(Widget text, XEvent *event, const char *step);
 // Wheel over a list that is the child of a viewport, one entry per step.
 void AddListWheel(Widget list);

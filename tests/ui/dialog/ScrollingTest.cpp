@@ -279,9 +279,47 @@ TEST(Scrolling, WheelOverTheButtonsAndShiftWheelOverTheTextDoNothing) {
     ExpectAnswer(s.Finish(), "REMIND:60");
 }
 
+// Longer than the first second after the map in which keys are dropped, counted
+// from when the harness has found the window laid out.
+constexpr auto kPastTheGuard = 1200ms;
+
+// Gives the window the keyboard as a click on it would and lets the guard run out.
+void TakeKeyboard(Session &s, Window shell) {
+    ASSERT_TRUE(s.x.Focus(shell)) << "the window did not get the keyboard focus";
+    std::this_thread::sleep_for(kPastTheGuard);
+}
+
+// Page Down, Page Up, End and Home through a text of cLines lines; returns the view
+// at the end.
+Ink PageThrough(Session &s, TextArea &area, const Ink &first) {
+    const size_t shown = Lines(first).size();
+    EXPECT_GE(shown, 4u);
+    s.x.PressKey("Next");
+    Ink page = area.Changed(first);
+    EXPECT_EQ(Lines(page).size(), shown);
+    if (Lines(page).size() == shown) {
+        EXPECT_EQ(Lines(page)[0], Lines(first)[shown - 1])
+            << "a page keeps the last line shown as the first";
+    }
+    s.x.PressKey("Prior");
+    EXPECT_EQ(area.Changed(page), first);
+
+    s.x.PressKey("End");
+    Ink end = area.Changed(first);
+    EXPECT_EQ(Lines(end).size(), shown) << "the end fills the area";
+    EXPECT_FALSE(end == first) << "End moved nothing";
+    s.x.PressKey("Next");
+    EXPECT_EQ(area.Still(), end) << "no page past the end";
+    s.x.PressKey("Home");
+    EXPECT_EQ(area.Changed(end), first);
+    return end;
+}
+
 class PagingKeys : public ::testing::TestWithParam<bool> {};
 
-TEST_P(PagingKeys, OnTheMessageUnderThePointer) {
+// The window takes every key for itself, so the keys page the message wherever the
+// pointer is; with the focus on a button, Home and End page it too.
+TEST_P(PagingKeys, PageTheMessageWhereverThePointerIs) {
     Session s(GetParam());
     RemindRequest r;
     r.message = NumberedLines();
@@ -290,36 +328,18 @@ TEST_P(PagingKeys, OnTheMessageUnderThePointer) {
     ASSERT_NE(shell, 0u) << s.Finish();
     auto p = Remind(s, shell);
     ASSERT_NE(p.text, 0u);
-    // The keyboard goes to the dialog, and inside it to the text under the pointer.
-    s.x.MovePointerTo(p.text);
+    s.x.MovePointerTo(p.ok);
     TextArea area(s.x, p.text);
     const Ink first = area.Settled();
-    const size_t shown = Lines(first).size();
-    ASSERT_GE(shown, 4u);
-
-    s.x.PressKey("Next");
-    Ink page = area.Changed(first);
-    ASSERT_EQ(Lines(page).size(), shown);
-    EXPECT_EQ(Lines(page)[0], Lines(first)[shown - 1])
-        << "a page keeps the last line shown as the first";
-    s.x.PressKey("Prior");
-    EXPECT_EQ(area.Changed(page), first);
-
-    s.x.PressKey("End");
-    Ink end = area.Changed(first);
-    EXPECT_EQ(Lines(end).size(), shown) << "the end fills the area";
-    s.x.PressKey("Next");
-    EXPECT_EQ(area.Still(), end) << "no page past the end";
-    s.x.PressKey("Home");
-    EXPECT_EQ(area.Changed(end), first);
+    ASSERT_GE(Lines(first).size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    const Ink end = PageThrough(s, area, first);
 
     // The end that End shows is the one the wheel stops at.
-    Ink wheeled = first;
     for (int i = 0; i < 12; ++i)
         s.x.Wheel(p.text, 5);
-    wheeled = area.Changed(first);
-    wheeled = area.Still();
-    EXPECT_EQ(wheeled, end);
+    area.Changed(first);
+    EXPECT_EQ(area.Still(), end);
     EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
     s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
     ExpectAnswer(s.Finish(), "CLOSED");
@@ -327,6 +347,105 @@ TEST_P(PagingKeys, OnTheMessageUnderThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, PagingKeys, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Openbox" : "None"; });
+
+TEST(Scrolling, PagingKeysPageThePreviewText) {
+    Session s(true);
+    ActionRequest r;
+    r.modifiers = ":PREVIEW";
+    r.preview = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(shell); // textmain, ok, preview
+    ASSERT_EQ(w.size(), 3u);
+    s.x.Click(w[2]);
+    Window preview = s.Preview();
+    ASSERT_NE(preview, 0u) << s.Finish();
+    auto pw = s.x.Widgets(preview); // textpopup, okx
+    ASSERT_EQ(pw.size(), 2u);
+    s.x.MovePointerTo(pw[1]);
+    TextArea area(s.x, pw[0]);
+    const Ink first = area.Settled();
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, preview));
+    PageThrough(s, area, first);
+    EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
+    EXPECT_EQ(s.x.FindClients(XClient::ByName("ORVagentPreview")).size(), 1u)
+        << "the preview went away";
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+// While the remind list has the focus, Home and End move its selection and leave the
+// message; the page keys still page the message. Back on a button, Home and End page
+// the message again.
+TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
+    Session s(true);
+    RemindRequest r;
+    r.message = NumberedLines();
+    r.remindTime = 60;
+    r.maxRemindTime = 500000;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.list, 0u);
+    s.x.MovePointerTo(p.ok);
+    TextArea area(s.x, p.text);
+    const Ink first = area.Settled();
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+
+    s.x.PressKey("Tab"); // from the remind button to the list
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.viewport); }, 3s));
+    s.x.PressKey("End");
+    s.x.PressKey("Up");
+    EXPECT_EQ(area.Still(), first) << "End on the list scrolled the message";
+    s.x.PressKey("Next");
+    Ink page = area.Changed(first);
+    EXPECT_FALSE(page == first) << "Page Down with the list focused paged nothing";
+    s.x.PressKey("Home");
+    s.x.PressKey("Down");
+    EXPECT_EQ(area.Still(), page) << "Home on the list scrolled the message";
+
+    s.x.PressKey("Tab", true); // back to the remind button
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.remind); }, 3s));
+    s.x.PressKey("Home");
+    EXPECT_EQ(area.Changed(page), first) << "Home on the remind button";
+    s.x.PressKey("End");
+    EXPECT_FALSE(area.Changed(first) == first) << "End on the remind button";
+    EXPECT_TRUE(s.program->OutputSoFar().empty()) << "the keys answered";
+    // End, Up, Home, Down on the list: the second delay.
+    s.x.PressKey("Return");
+    ExpectAnswer(s.Finish(), "REMIND:300");
+}
+
+// A paging key in the first second after the map is dropped like any other key.
+TEST(Scrolling, PagingKeyRightAfterTheMapIsDropped) {
+    Session s(true);
+    RemindRequest r;
+    r.message = NumberedLines();
+    s.Start(r.Bytes());
+    Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI", "ORVagentPreview"));
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto mapped = Clock::now();
+    ASSERT_TRUE(s.x.Focus(shell));
+    s.x.PressKey("End");
+    ASSERT_LT(SecondsSince(mapped), 0.3) << "the key came too late to test the guard";
+    shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto p = Remind(s, shell);
+    ASSERT_NE(p.text, 0u);
+    TextArea area(s.x, p.text);
+    std::this_thread::sleep_for(kPastTheGuard);
+    const Ink shown = area.Settled();
+    // Still at the top: Home moves nothing, Page Down does.
+    ASSERT_TRUE(s.x.Focus(shell));
+    s.x.PressKey("Home");
+    EXPECT_EQ(area.Still(), shown) << "End in the first second scrolled the message";
+    s.x.PressKey("Next");
+    EXPECT_FALSE(area.Changed(shown) == shown) << "Page Down after the first second";
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
 
 // The scroll bar keeps its own bindings: button 1 low on it drags the thumb there, far
 // beyond the page that a plain Athena scroll bar would move.
