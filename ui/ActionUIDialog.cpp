@@ -7,6 +7,7 @@
 #include "ui/LocaleText.h"
 #include "ui/RemindChoices.h"
 #include "ui/Request.h"
+#include "ui/Scale.h"
 #include "ui/Scrolling.h"
 #include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
@@ -170,7 +171,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
             XtCreateManagedWidget("cancel", commandWidgetClass, form, args.List(), args.Count());
         // The text's border is not counted here, unlike for "ok".
         SetHorizDistance(cancel, ShiftFromDefaultPlace(textmain) + WidgetWidth(textmain) -
-                                     WidgetWidth(ok) - WidgetWidth(cancel) - 10);
+                                     WidgetWidth(ok) - WidgetWidth(cancel) - Scaled(10));
         XtAddCallback(cancel, XtNcallback, cancel_command, nullptr);
     }
 

@@ -2,7 +2,9 @@
 
 #include "format/XLateInitializer.h"
 #include "ui/Countdown.h"
+#include "ui/DisplayScale.h"
 #include "ui/LocaleText.h"
+#include "ui/Scale.h"
 #include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
 
@@ -163,6 +165,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     if (!toplevel)
         ExitCleanup(-1, "Error: failed XtOpenApplication");
     XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
+    ApplyDisplayScale(toplevel);
     XtAppAddActions(app_context, actions, actionCount);
     XtOverrideTranslations(toplevel, XtParseTranslationTable(shellTranslations));
     return XtCreateManagedWidget("form", formWidgetClass, toplevel, nullptr, 0);
@@ -172,8 +175,8 @@ Widget CreateMessageText(const char *name, Widget parent, Dimension width, const
     WidgetArgs args;
     args.International(text)
         .Set(XtNtype, XawAsciiString)
-        .Set(XtNwidth, width)
-        .Set(XtNheight, 100)
+        .Set(XtNwidth, Scaled(width))
+        .Set(XtNheight, Scaled(100))
         .Set(XtNstring, reinterpret_cast<XtArgVal>(text))
         .Set(XtNscrollVertical, XawtextScrollAlways)
         .Set(XtNwrap, XawtextWrapWord);
@@ -206,7 +209,8 @@ void SetHorizDistance(Widget w, int distance) {
 // widget stands at the toolkit's own distance from it; the package's
 // app-defaults move it further in, and the button has to follow.
 int ShiftFromDefaultPlace(Widget aligned) {
-    const int toolkitFormDistance = 4;
+    // The toolkit's default distance, as the display scale makes it.
+    const int toolkitFormDistance = Scaled(4);
     int distance = toolkitFormDistance;
     XtVaGetValues(aligned, XtNhorizDistance, &distance, nullptr);
     return distance - toolkitFormDistance;
@@ -338,7 +342,7 @@ Widget CreateCountdownLabel(Widget form, Widget messageText, void (*produce)(),
         .Set(XtNborderWidth, 0)
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(messageText))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(gCountdownString))
-        .Set(XtNvertDistance, 10);
+        .Set(XtNvertDistance, Scaled(10));
     Widget label =
         XtCreateManagedWidget("text3", labelWidgetClass, form, args.List(), args.Count());
     SetValue(label, XtNwidth, WidgetWidth(messageText));

@@ -4,6 +4,7 @@
 #include "ui/FocusManager.h"
 #include "ui/LocaleText.h"
 #include "ui/Request.h"
+#include "ui/Scale.h"
 #include "ui/Xlate.h"
 
 #include <X11/StringDefs.h>
@@ -54,7 +55,7 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
     buttonArgs.International(hideLabel)
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(hideLabel)))
-        .Set(XtNvertDistance, 10);
+        .Set(XtNvertDistance, Scaled(10));
     Widget button = XtCreateManagedWidget("button", commandWidgetClass, form, buttonArgs.List(),
                                           buttonArgs.Count());
     CenterUnder(button, text);

@@ -3,6 +3,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/RemindChoices.h"
+#include "ui/Scale.h"
 #include "ui/Scrolling.h"
 #include "ui/Xlate.h"
 
@@ -71,7 +72,7 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
 
     WidgetArgs viewportArgs;
     viewportArgs.Set(XtNfromVert, reinterpret_cast<XtArgVal>(above))
-        .Set(XtNheight, 40)
+        .Set(XtNheight, Scaled(40))
         .Set(XtNallowVert, True)
         .Set(XtNforceBars, True);
     remindListViewport = XtCreateManagedWidget("viewport", viewportWidgetClass, form,

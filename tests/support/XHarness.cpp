@@ -175,6 +175,21 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
     name_ = ":" + number;
 }
 
+void XServer::LoadResources(const std::string &resources) {
+    TempDir dir;
+    std::string file = dir.Write("resources", resources);
+    int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int null = DevNull(O_RDWR);
+    pid_t pid =
+        Spawn({"xrdb", "-display", name_, "-nocpp", "-merge"}, MergedEnv({}, {}), in, null, null);
+    close(in);
+    close(null);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        throw std::runtime_error("xrdb failed on " + name_);
+}
+
 XServer::~XServer() {
     Kill();
 }
@@ -804,6 +819,8 @@ Ink XClient::InkOf(Window w, int x, int y, int width, int height) {
         return ink;
     ink.width = x1 - x0 + 1;
     ink.height = y1 - y0 + 1;
+    ink.x = x0;
+    ink.y = y0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             ink.bits.push_back(s.At(x, y) != bg);

@@ -48,6 +48,8 @@ public:
     const std::string &Name() const { return name_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Merges resources into the server's RESOURCE_MANAGER, as a session's xrdb does.
+    void LoadResources(const std::string &resources);
     void Kill();
 
 private:
@@ -121,6 +123,7 @@ struct Geometry {
 // A bitmap of the pixels that differ from a region's dominant colour, cropped to them.
 struct Ink {
     int width = 0, height = 0;
+    int x = 0, y = 0; // where the cropped ink starts in the region looked at
     std::vector<bool> bits;
     bool Empty() const { return width == 0; }
     bool operator==(const Ink &o) const {
