@@ -122,6 +122,7 @@ std::string ScaleFontName(const std::string &name, double scale, const FontSizeL
     if (size <= 0)
         return name;
     int target = ScalePixels(size, scale);
+    int averageWidth = PixelSizeOf(fields[cAverageWidth]);
 
     // Point size, resolution and average width follow from the pixel size:
     // the size wanted may exist only at another resolution.
@@ -140,8 +141,13 @@ std::string ScaleFontName(const std::string &name, double scale, const FontSizeL
             nearest = s;
     }
     int chosen = nearest;
-    if (scalable && (nearest == 0 || std::abs(nearest - target) * 8 > target))
+    if (scalable && (nearest == 0 || std::abs(nearest - target) * 8 > target)) {
         chosen = target;
+        // The server keeps the proportions it is given; without them it may
+        // scale from a wider source font.
+        if (averageWidth > 0)
+            fields[cAverageWidth] = std::to_string(ScalePixels(averageWidth, scale));
+    }
     if (chosen == 0)
         return name; // nothing of the family exists; leave it as it was
     fields[cPixelSize] = std::to_string(chosen);

@@ -129,10 +129,13 @@ TEST(FontName, TakesTheExactSizeWhereTheFamilysBitmapsStopShortAndItScales) {
     s.sizes[cFixed].pop_back();
     EXPECT_EQ(ScaleFontName("-misc-fixed-medium-r-normal--14-*-*-*-c-*-iso8859-1", 2, s.Lister()),
               "-misc-fixed-medium-r-normal--20-*-*-*-c-*-iso8859-1");
-    // Only scalable: the exact size.
+    // Only scalable: the exact size, in the proportions of the original.
     s.sizes[cFixed] = {0};
     EXPECT_EQ(ScaleFontName("-misc-fixed-medium-r-normal--13-*-*-*-c-*-iso8859-1", 2, s.Lister()),
               "-misc-fixed-medium-r-normal--26-*-*-*-c-*-iso8859-1");
+    EXPECT_EQ(
+        ScaleFontName("-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1", 2, s.Lister()),
+        "-misc-fixed-medium-r-normal--26-*-*-*-c-140-iso8859-1");
 }
 
 TEST(FontName, LeavesNamesItCannotScaleAlone) {
