@@ -5,7 +5,8 @@
 # the remind dialog in the shipped fonts in Greek, Korean, Traditional Chinese,
 # Czech and Swedish (remind-el.png, remind-ko.png, remind-zh_TW.png,
 # remind-cs.png, remind-sv.png), and utf8-actionui.png and utf8-preview.png
-# (untranslated texts beyond ASCII in de_DE.UTF-8).
+# (untranslated texts beyond ASCII in de_DE.UTF-8), and
+# hidpi.png (REMIND at scale 1 beside scale 2, from a private 4K server).
 # The dialogs read the package's app-defaults, as an installed package does.
 # BUILD_DIR chooses the build directory (default build).
 set -euo pipefail

@@ -49,6 +49,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Merges resources into the server's RESOURCE_MANAGER, as a session's xrdb does.
+    // The server resets, forgetting them, when its last client leaves: keep one connected.
     void LoadResources(const std::string &resources);
     void Kill();
 

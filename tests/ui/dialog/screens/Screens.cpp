@@ -4,6 +4,8 @@
 // APPDEFAULTSDIR also the remind dialog in five more languages, in the fonts of
 // those app-defaults. An untranslated ACTIONUI with texts beyond ASCII is
 // shown in de_DE.UTF-8.
+// The picture of the dialog on a high-density screen comes from a private 4K
+// server.
 #include "../Requests.h"
 #include "tests/support/XHarness.h"
 
@@ -152,6 +154,30 @@ void TranslatedReminds(XClient &x, const std::string &xlatDir, const std::string
     }
 }
 
+// REMIND at scale 1 beside REMIND at scale 2, as a session that sets Xft.dpi
+// to 192 shows it, on a private 4K screen with its own window manager.
+void HighDensity(const RemindRequest &r, const std::string &name) {
+    XServer server(3840, 2160);
+    XClient x(server.Name());
+    server.LoadResources("Xft.dpi: 192\n");
+    WindowManager wm(server);
+    x.ParkPointer();
+    std::string display = gDisplay;
+    gDisplay = server.Name();
+    Remind(x, r, {{"ORVUI_SCALE", "1"}}, "hidpi-1.png");
+    Remind(x, r, {}, "hidpi-2.png");
+    gDisplay = display;
+    std::string one = gOut + "/hidpi-1.png", two = gOut + "/hidpi-2.png";
+    std::string cmd = "convert '" + one + "' '" + two +
+                      "' -bordercolor white -border 16 -background white -gravity north +append '" +
+                      gOut + "/" + name + "'";
+    if (system(cmd.c_str()) != 0)
+        throw std::runtime_error("convert failed for " + name);
+    remove(one.c_str());
+    remove(two.c_str());
+    printf("wrote %s/%s\n", gOut.c_str(), name.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -176,6 +202,7 @@ int main(int argc, char **argv) {
                      "now, or choose when to be reminded.";
     remind.actionCount = 3;
     Remind(x, remind, {}, "remind.png");
+    HighDensity(remind, "hidpi.png");
 
     ActionRequest action;
     action.modifiers = ":PREVIEW:CANCEL:REMIND:AUTO";
