@@ -109,8 +109,7 @@ std::string ScaledFont(Display *display, const std::string &name, FontSizes &siz
     return full.empty() ? name : ScaleFontName(full, gDisplayScale, std::ref(sizes));
 }
 
-std::string ScaledFontSet(Display *display, const std::string &names, FontSizes &sizes) {
-    (void)display;
+std::string ScaledFontSet(const std::string &names, FontSizes &sizes) {
     return ScaleFontSetNames(names, gDisplayScale, std::ref(sizes));
 }
 
@@ -167,6 +166,17 @@ bool IsPixelResource(XrmQuark q) {
     return false;
 }
 
+// An entry that names another application first cannot reach our widgets.
+bool ForOtherApplication(const Entry &e, Display *display) {
+    if (e.bindings.empty() || e.bindings[0] != XrmBindTightly)
+        return false;
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(display, &name, &cls);
+    XrmQuark first = e.quarks[0];
+    return first != XrmStringToQuark(name ? name : "") &&
+           first != XrmStringToQuark(cls ? cls : "") && first != XrmPermStringToQuark("?");
+}
+
 void ScaleDatabase(Display *display, XrmDatabase *db) {
     std::vector<Entry> entries;
     XrmQuark none = NULLQUARK;
@@ -178,6 +188,8 @@ void ScaleDatabase(Display *display, XrmDatabase *db) {
                    defaultFontSet = XrmPermStringToQuark("xtDefaultFontSet");
     bool haveDefaultFont = false, haveDefaultFontSet = false;
     for (Entry &e : entries) {
+        if (ForOtherApplication(e, display))
+            continue;
         XrmQuark last = e.quarks[e.quarks.size() - 2];
         std::string scaled;
         if (last == font || last == defaultFont) {
@@ -185,7 +197,7 @@ void ScaleDatabase(Display *display, XrmDatabase *db) {
             scaled = ScaledFont(display, e.value, sizes);
         } else if (last == fontSet || last == defaultFontSet) {
             haveDefaultFontSet |= last == defaultFontSet;
-            scaled = ScaledFontSet(display, e.value, sizes);
+            scaled = ScaledFontSet(e.value, sizes);
         } else if (IsPixelResource(last)) {
             char *end = nullptr;
             long n = strtol(e.value.c_str(), &end, 10);
@@ -210,7 +222,7 @@ void ScaleDatabase(Display *display, XrmDatabase *db) {
         std::string names = DefaultFontSetNames(display);
         if (!names.empty())
             XrmPutStringResource(&defaults, "*xtDefaultFontSet",
-                                 ScaledFontSet(display, names, sizes).c_str());
+                                 ScaledFontSet(names, sizes).c_str());
     }
     // Entries already there stay: the administrator's and the app-defaults'.
     XrmCombineDatabase(defaults, db, False);
@@ -231,9 +243,8 @@ std::string XftDpi(Display *display) {
 }
 
 std::string ScaleResource(Widget shell) {
-    const char *name = nullptr, *cls = nullptr;
-    XtGetApplicationNameAndClass(XtDisplay(shell), const_cast<String *>(&name),
-                                 const_cast<String *>(&cls));
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(XtDisplay(shell), &name, &cls);
     std::string fullName = std::string(name ? name : "") + ".scale";
     std::string fullClass = std::string(cls ? cls : "") + ".Scale";
     char *type = nullptr;
