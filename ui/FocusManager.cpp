@@ -2,6 +2,7 @@
 
 #include "core/Integers.h"
 #include "ui/Dialog.h"
+#include "ui/Scale.h"
 #include "ui/Scrolling.h"
 
 #include <X11/IntrinsicP.h>
@@ -81,7 +82,8 @@ Widget Frame(Widget w) {
 
 void RingRectangles(Widget w, XRectangle rects[4]) {
     Widget frame = Frame(w);
-    const int outside = cRingGap + cRingThickness;
+    const int thickness = Scaled(cRingThickness);
+    const int outside = Scaled(cRingGap) + thickness;
     int x = frame->core.x - outside, y = frame->core.y - outside;
     int width = frame->core.width + 2 * frame->core.border_width + 2 * outside;
     int height = frame->core.height + 2 * frame->core.border_width + 2 * outside;
@@ -89,10 +91,10 @@ void RingRectangles(Widget w, XRectangle rects[4]) {
         return XRectangle{static_cast<short>(rx), static_cast<short>(ry),
                           static_cast<unsigned short>(rw), static_cast<unsigned short>(rh)};
     };
-    rects[0] = rect(x, y, width, cRingThickness);
-    rects[1] = rect(x, y + height - cRingThickness, width, cRingThickness);
-    rects[2] = rect(x, y, cRingThickness, height);
-    rects[3] = rect(x + width - cRingThickness, y, cRingThickness, height);
+    rects[0] = rect(x, y, width, thickness);
+    rects[1] = rect(x, y + height - thickness, width, thickness);
+    rects[2] = rect(x, y, thickness, height);
+    rects[3] = rect(x + width - thickness, y, thickness, height);
 }
 
 void DrawRing(Widget w) {

@@ -742,16 +742,16 @@ bool XClient::DrawnInsensitive(Window w) {
     return true;
 }
 
-bool XClient::FocusFramed(Window w) {
+bool XClient::FocusFramed(Window w, int scale) {
     Geometry g = Geom(w);
-    const int reach = 3; // the gap of one pixel and the ring of two
+    const int reach = 3 * scale; // the gap of one pixel and the ring of two
     int x0 = g.rootX - g.border - reach, y0 = g.rootY - g.border - reach;
     int width = g.width + 2 * g.border + 2 * reach, height = g.height + 2 * g.border + 2 * reach;
     Shot s;
     Grab(dpy_, x0, y0, width, height, s);
     if (!s.img)
         return false;
-    // Every pixel at a distance d outside the widget's outer edge, d = 1..3.
+    // Every pixel at a distance d outside the widget's outer edge, d = 1..reach.
     auto ring = [&](int d) {
         std::vector<unsigned long> px;
         int in = reach - d, right = width - 1 - in, bottom = height - 1 - in;
@@ -771,9 +771,13 @@ bool XClient::FocusFramed(Window w) {
         });
         return std::make_pair(best->first, static_cast<double>(best->second) / px.size());
     };
-    auto band = ring(2), outer = ring(3);
-    band.insert(band.end(), outer.begin(), outer.end());
-    auto gap = dominant(ring(1)), frame = dominant(band);
+    std::vector<unsigned long> inner, band;
+    for (int d = 1; d <= reach; ++d) {
+        auto px = ring(d);
+        auto &to = d <= scale ? inner : band;
+        to.insert(to.end(), px.begin(), px.end());
+    }
+    auto gap = dominant(inner), frame = dominant(band);
     return frame.first != gap.first && frame.second >= 0.75 && gap.second >= 0.75;
 }
 

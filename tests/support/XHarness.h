@@ -181,8 +181,9 @@ public:
     // Whether the dialog frames the widget as keyboard focus: a ring two pixels wide,
     // one pixel outside the widget's border, in a colour other than the background
     // it leaves in that pixel. Another widget may cover part of it where the dialog's
-    // spacing is narrower than the ring, so most of it is enough.
-    bool FocusFramed(Window w);
+    // spacing is narrower than the ring, so most of it is enough. On a high-density
+    // screen gap and ring are `scale` times as wide.
+    bool FocusFramed(Window w, int scale = 1);
     // One notch of the mouse wheel over the middle of a window: button 4 turns it
     // up, 5 down, 6 and 7 sideways; shift held when asked.
     void Wheel(Window w, int button, bool shift = false);

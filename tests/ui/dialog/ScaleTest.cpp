@@ -126,6 +126,23 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, HighDensity,
                                            Case{Dialog::Progress, false},
                                            Case{Dialog::Progress, true}));
 
+// The keyboard focus frame grows with the dialog, and Return still presses the
+// focused button.
+TEST(HighDensityKeyboard, FocusFrameIsTwiceAsWideAndReturnAnswers) {
+    auto s = Screen(cHighDensity);
+    s->Start(RemindRequest{}.Bytes());
+    Window shell = s->Main();
+    ASSERT_NE(shell, 0u) << s->Finish();
+    auto w = s->x.Widgets(shell); // textmain ok remind viewport
+    ASSERT_EQ(w.size(), 4u);
+    ASSERT_TRUE(s->x.Focus(shell));
+    EXPECT_TRUE(s->x.WaitFor([&] { return s->x.FocusFramed(w[2], 2); }, 3s));
+    EXPECT_FALSE(s->x.FocusFramed(w[2])) << "the frame has the width of scale 1";
+    std::this_thread::sleep_for(1200ms); // keys in the first second do not count
+    s->x.PressKey("Return");
+    ExpectAnswer(s->Finish(), "REMIND:7200");
+}
+
 struct Text {
     int linePitch = 0; // rows from one line of the message to the next: the font's height
     Geometry label;    // the countdown label
