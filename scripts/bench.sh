@@ -48,7 +48,7 @@ trap cleanup EXIT
 if [ "$do_startup" = 1 ]; then
   fifo="$work/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   read -r num <"$fifo"
   export DISPLAY=":$num"

@@ -18,7 +18,7 @@ cmake --build "$build" --target orvui ui_dialog_screens
 
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
 xvfb_pid=$!
 read -r num <"$fifo"
 rm -f "$fifo"
