@@ -2,6 +2,7 @@
 // finds missing is missing, what it passes is drawn, and every shipped
 // translation is drawn in its own locale with the shipped app-defaults.
 
+#include "ToolRun.h"
 #include "tests/support/XHarness.h"
 #include "ui/glyphs/FontSetGlyphs.h"
 
@@ -10,58 +11,19 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 ToolRun Tool(std::string const &display, std::string const &arguments) {
     TempDir dir;
-    std::string const errPath = dir.Path() + "/err";
-    std::string const env = display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + display + " ";
-    std::string const command = env + ORVUI_XLAT_PROGRAM + " " + arguments + " 2>'" + errPath + "'";
-    ToolRun run{-1, "", ""};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0)
-        run.out.append(buffer, n);
-    int const status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE *err = std::fopen(errPath.c_str(), "r")) {
-        while ((n = std::fread(buffer, 1, sizeof buffer, err)) != 0)
-            run.err.append(buffer, n);
-        std::fclose(err);
-    }
-    return run;
+    return RunXlat(display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + display + " ", arguments,
+                   dir.Path() + "/err");
 }
 
 std::string const cAppDefaults = ORV_APPDEFAULTS_SOURCE;
-
-class ScopedLocale {
-public:
-    explicit ScopedLocale(char const *name) : theOld(std::setlocale(LC_CTYPE, nullptr)) {
-        theOk = std::setlocale(LC_CTYPE, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_CTYPE, theOld.c_str()); }
-    bool Ok() const { return theOk; }
-
-private:
-    std::string theOld;
-    bool theOk;
-};
 
 // One server for the whole suite; the open connection keeps it from resetting
 // between the tool's runs.

@@ -1,4 +1,5 @@
 #include "tools/XlatCheck.h"
+#include "ToolRun.h"
 #include "tools/XlatCatalog.h"
 
 #include <gtest/gtest.h>
@@ -163,22 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, XlatCheckCases, ::testing::ValuesIn(cCases),
                              return info.param.name;
                          });
 
-class LocaleGuard {
-public:
-    explicit LocaleGuard(char const *name) : theOld(std::setlocale(LC_CTYPE, nullptr)) {
-        theSet = std::setlocale(LC_CTYPE, name) != nullptr;
-    }
-    ~LocaleGuard() { std::setlocale(LC_CTYPE, theOld.c_str()); }
-    bool Set() const { return theSet; }
-
-private:
-    std::string theOld;
-    bool theSet;
-};
-
 TEST(XlatCheckCharset, ReportsCharactersTheLocaleCannotWrite) {
-    LocaleGuard const latin1("de_DE.ISO-8859-1");
-    if (!latin1.Set())
+    ScopedLocale const latin1("de_DE.ISO-8859-1");
+    if (!latin1.Ok())
         GTEST_SKIP() << "locale de_DE.ISO-8859-1 missing (scripts/install-deps.sh makes it)";
     std::vector<XlatFinding> const found = Check("Cancel\t\xC3\x84"
                                                  "bbrechen\nHide\t\xE2\x80\x9E"
@@ -194,8 +182,8 @@ TEST(XlatCheckCharset, ReportsCharactersTheLocaleCannotWrite) {
 }
 
 TEST(XlatCheckCharset, UnicodeLocaleTakesEverything) {
-    LocaleGuard const utf8("ja_JP.UTF-8");
-    if (!utf8.Set())
+    ScopedLocale const utf8("ja_JP.UTF-8");
+    if (!utf8.Ok())
         GTEST_SKIP() << "locale ja_JP.UTF-8 missing";
     EXPECT_EQ(Show(Check("Cancel\t\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB\n",
                          "ja_JP.UTF-8")),
@@ -203,8 +191,8 @@ TEST(XlatCheckCharset, UnicodeLocaleTakesEverything) {
 }
 
 TEST(XlatCheckCharset, CLocaleRejectsNonAscii) {
-    LocaleGuard const c("C");
-    ASSERT_TRUE(c.Set());
+    ScopedLocale const c("C");
+    ASSERT_TRUE(c.Ok());
     std::vector<XlatFinding> const found = Check("Hide\tAusbl\xC3\xA9nden\n", "C");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found[0].message.find("U+00E9"), std::string::npos) << Show(found);

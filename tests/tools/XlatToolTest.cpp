@@ -1,5 +1,6 @@
 // Drives the installed-style program: exit statuses, output and the shipped files.
 
+#include "ToolRun.h"
 #include "format/FormatOverride.h"
 #include "tools/XlatCatalog.h"
 
@@ -13,31 +14,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
+// Without a display, so that no glyph check depends on the machine's fonts.
 ToolRun Tool(std::string const &arguments) {
-    // Without a display, so that no glyph check depends on the machine's fonts.
-    std::string const command =
-        std::string("env -u DISPLAY ") + ORVUI_XLAT_PROGRAM + " " + arguments + " 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0)
-        run.out.append(buffer, n);
-    int const status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunXlat("env -u DISPLAY ", arguments);
 }
 
 class TempFile {
@@ -60,10 +43,7 @@ private:
 };
 
 bool HaveLocale(char const *name) {
-    std::string const old = std::setlocale(LC_CTYPE, nullptr);
-    bool const have = std::setlocale(LC_CTYPE, name) != nullptr;
-    std::setlocale(LC_CTYPE, old.c_str());
-    return have;
+    return ScopedLocale(name).Ok();
 }
 
 std::size_t Count(std::string const &text, std::string const &part) {

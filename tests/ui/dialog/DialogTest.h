@@ -5,7 +5,25 @@
 
 #include "Requests.h"
 
+#include <ostream>
+#include <string>
 #include <thread>
+
+// A case of a parameterised test; failure messages and test names show its name.
+struct NamedCase {
+    const char *name;
+};
+
+inline std::ostream &operator<<(std::ostream &os, const NamedCase &c) {
+    return os << c.name;
+}
+
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case> &info) const {
+        return info.param.name;
+    }
+};
 
 // Exactly one line, written before the pause, and the exit status.
 inline void ExpectLine(const Outcome &o, const std::string &line, int status) {
@@ -62,4 +80,68 @@ inline int ShorterListHeight(Session &s, Window list, int first) {
     if (!s.x.WaitFor([&] { return (now = s.x.Geom(list).height) < first; }, 15s, s.program.get()))
         return 0;
     return now;
+}
+
+// Longer than the first second after the map in which keys are dropped, counted from
+// when the harness has found the window laid out (at least 0.3 s after its map).
+constexpr auto kPastTheGuard = 1200ms;
+
+// Gives the window the keyboard as a click on it would and lets the guard run out.
+inline void TakeKeyboard(Session &s, Window shell) {
+    ASSERT_TRUE(s.x.Focus(shell)) << "the window did not get the keyboard focus";
+    std::this_thread::sleep_for(kPastTheGuard);
+}
+
+// A REMIND request with the given delays and everything else plain.
+inline RemindRequest RemindWithDelays(int64 remindTime, int64 maxRemindTime) {
+    RemindRequest r;
+    r.remindTime = remindTime;
+    r.maxRemindTime = maxRemindTime;
+    return r;
+}
+
+// No delay of this list is ever dropped, and its first row is selected.
+inline RemindRequest RemindWithEveryDelay() {
+    return RemindWithDelays(60, 500000);
+}
+
+// Widgets of the REMIND form in creation order; text3 only with a countdown.
+struct RemindWidgets {
+    Window shell = 0, textmain = 0, text3 = 0, ok = 0, remind = 0, viewport = 0, list = 0;
+};
+
+// All 0 (and a failure) unless the window holds the form's widgets.
+inline RemindWidgets RemindParts(Session &s, Window shell, bool countdown = false) {
+    auto w = s.x.Widgets(shell);
+    RemindWidgets r;
+    EXPECT_EQ(w.size(), countdown ? 5u : 4u);
+    if (w.size() != (countdown ? 5u : 4u))
+        return r;
+    size_t i = 0;
+    r.shell = shell;
+    r.textmain = w[i++];
+    if (countdown)
+        r.text3 = w[i++];
+    r.ok = w[i++];
+    r.remind = w[i++];
+    r.viewport = w[i++];
+    r.list = RemindList(s.x, r.viewport);
+    return r;
+}
+
+// Starts a REMIND dialog without countdown and finds its window and widgets, list
+// included; the test cannot go on without them.
+inline void OpenRemind(Session &s, const RemindRequest &r, RemindWidgets &p) {
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    p = RemindParts(s, shell);
+    ASSERT_NE(p.textmain, 0u);
+    ASSERT_NE(p.list, 0u);
+}
+
+// The close request a window manager sends for its close button answers CLOSED.
+inline void CloseExpectClosed(Session &s, Window shell) {
+    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
+    ExpectAnswer(s.Finish(), "CLOSED");
 }

@@ -12,22 +12,12 @@ namespace {
 #error "the build passes ORV_APPDEFAULTS_DIR"
 #endif
 
-// Longer than the guard from the map on, counted from when the harness has found
-// the window laid out (at least 0.3 s after its map).
-constexpr auto kPastTheGuard = 1200ms;
-
 // A key and how often it is pressed.
 struct Stroke {
     const char *key;
     int times = 1;
     bool shift = false;
 };
-
-// Gives the dialog the keyboard as a user would and lets the guard run out.
-void TakeKeyboard(Session &s, Window shell) {
-    ASSERT_TRUE(s.x.Focus(shell)) << "the dialog window did not get the keyboard focus";
-    std::this_thread::sleep_for(kPastTheGuard);
-}
 
 void Type(XClient &x, const std::vector<Stroke> &strokes) {
     for (const Stroke &k : strokes)
@@ -135,16 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, KeyboardReach, ::testing::ValuesIn(ReachKeys()
                                     (info.param.key == std::string("space") ? "Space" : "Return");
                          });
 
-struct ListMove {
-    const char *name;
+struct ListMove : NamedCase {
     int64 remindTime, maxRemindTime;
     std::vector<Stroke> strokes; // with the list focused
     const char *answer;
 };
-
-void PrintTo(const ListMove &m, std::ostream *os) {
-    *os << m.name;
-}
 
 class KeyboardList : public ::testing::TestWithParam<ListMove> {};
 
@@ -152,10 +137,7 @@ class KeyboardList : public ::testing::TestWithParam<ListMove> {};
 // remind button, which answers the delay now selected.
 TEST_P(KeyboardList, SelectionMovesAndTheRemindButtonAnswersIt) {
     Session s(true);
-    RemindRequest r;
-    r.remindTime = GetParam().remindTime;
-    r.maxRemindTime = GetParam().maxRemindTime;
-    s.Start(r.Bytes());
+    s.Start(RemindWithDelays(GetParam().remindTime, GetParam().maxRemindTime).Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
@@ -181,15 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ListMove{"EndOfTheTrimmedList", 60, 3600, {{"End"}}, "REMIND:2700"},
                       ListMove{
                           "DownStopsAtTheTrimmedEnd", 1800, 3600, {{"Down", 4}}, "REMIND:2700"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // Return on the list reminds with the delay chosen there.
 TEST(Keyboard, ReturnOnTheListReminds) {
     Session s(true);
-    RemindRequest r;
-    r.remindTime = 60;
-    r.maxRemindTime = 500000;
-    s.Start(r.Bytes());
+    s.Start(RemindWithEveryDelay().Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
@@ -198,15 +177,10 @@ TEST(Keyboard, ReturnOnTheListReminds) {
     ExpectAnswer(s.Finish(), "REMIND:600");
 }
 
-struct EscapeCase {
-    const char *name;
+struct EscapeCase : NamedCase {
     std::string request;
     const char *cls;
 };
-
-void PrintTo(const EscapeCase &e, std::ostream *os) {
-    *os << e.name;
-}
 
 class KeyboardEscape : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -225,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EscapeCase{"Remind", Remind().Bytes(), "OrvUI"},
                       EscapeCase{"Action", Action(":PREVIEW:CANCEL:REMIND:AUTO").Bytes(), "OrvUI"},
                       EscapeCase{"Progress", ProgressRequest{}.Bytes(), "ORVProgress"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // The preview opens from the keyboard, Escape closes it alone, and while it is open
 // its insensitive button is passed over.
@@ -287,17 +261,12 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
 }
 
 // Keys that arrive within 0.3 s of the map are dropped, not kept for later.
-struct Early {
-    const char *name;
+struct Early : NamedCase {
     std::string request;
     const char *cls;
     bool ctrlH;
     const char *answerLater;
 };
-
-void PrintTo(const Early &e, std::ostream *os) {
-    *os << e.name;
-}
 
 class KeyGuard : public ::testing::TestWithParam<Early> {};
 
@@ -330,18 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Early{"RemindReturn", Remind().Bytes(), "OrvUI", false, "REMIND:7200"},
                       Early{"ActionReturn", Action(":CANCEL").Bytes(), "OrvUI", false, "CANCEL"},
                       Early{"ProgressCtrlH", ProgressRequest{}.Bytes(), "ORVProgress", true, "OK"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // The very first key after the guard, Return, never accepts or runs.
-struct FirstKey {
-    const char *name;
+struct FirstKey : NamedCase {
     std::string request;
     const char *answer; // nullptr: nothing has the focus, nothing answers
 };
-
-void PrintTo(const FirstKey &f, std::ostream *os) {
-    *os << f.name;
-}
 
 class KeyboardFirstReturn : public ::testing::TestWithParam<FirstKey> {};
 
@@ -372,16 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstKey{"ActionCancel", Action(":CANCEL").Bytes(), "CANCEL"},
                       FirstKey{"ActionAlone", Action("").Bytes(), nullptr},
                       FirstKey{"ActionPreview", Action(":PREVIEW").Bytes(), nullptr}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
-struct Look {
-    const char *name;
+struct Look : NamedCase {
     bool installed;
 };
-
-void PrintTo(const Look &l, std::ostream *os) {
-    *os << l.name;
-}
 
 class FocusFrame : public ::testing::TestWithParam<Look> {};
 
@@ -414,6 +373,6 @@ TEST_P(FocusFrame, ShowsAndMovesWithoutMovingAnything) {
 
 INSTANTIATE_TEST_SUITE_P(Looks, FocusFrame,
                          ::testing::Values(Look{"Toolkit", false}, Look{"Installed", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

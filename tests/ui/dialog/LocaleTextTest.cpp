@@ -121,8 +121,7 @@ TEST(LocaleText, Utf8TextsWithoutXlateAreDrawnAsWithXlate) {
 }
 
 // Titles of the other dialogs: STRING when the title is Latin-1, in every locale.
-struct TitleCase {
-    const char *name;
+struct TitleCase : NamedCase {
     const char *locale;
     std::string modifiers;
     std::string title;    // as sent, in the locale's encoding
@@ -130,10 +129,6 @@ struct TitleCase {
     const char *type;     // of WM_NAME
     std::string wmLatin1; // WM_NAME's bytes when STRING
 };
-
-void PrintTo(const TitleCase &c, std::ostream *os) {
-    *os << c.name;
-}
 
 std::vector<TitleCase> TitleCases() {
     return {
@@ -203,22 +198,16 @@ TEST_P(Titles, CarryTheTitleForEveryWindowManager) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Titles, ::testing::ValuesIn(TitleCases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Titles, ::testing::ValuesIn(TitleCases()), CaseName());
 
 // C and single-byte locales draw as they always did: the same picture in both, and the
 // one the program drew before agent texts followed the locale: the digests were taken
 // from that build (ORVUI_TEST_PROGRAM) on the fonts of scripts/install-deps.sh.
-struct Unchanged {
-    const char *name;
+struct Unchanged : NamedCase {
     const char *locale;
     std::string message;
     uint64 reference;
 };
-
-void PrintTo(const Unchanged &c, std::ostream *os) {
-    *os << c.name;
-}
 
 const std::string kLatin1 = "Gr\xf6\xdf"
                             "e \xe0 \xc7"
@@ -245,59 +234,47 @@ TEST_P(DrawsAsBefore, ProgressMessage) {
     EXPECT_EQ(Digest(ink), c.reference) << std::hex << "0x" << Digest(ink) << "ull";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrawsAsBefore, ::testing::ValuesIn(UnchangedCases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DrawsAsBefore, ::testing::ValuesIn(UnchangedCases()), CaseName());
 
 // Bytes that are no UTF-8 in any text field: the dialog opens and answers.
-struct Invalid {
-    const char *name;
+struct Invalid : NamedCase {
     std::string request;
     const char *cls;
     size_t answerWidget;
     const char *answer;
 };
 
-void PrintTo(const Invalid &c, std::ostream *os) {
-    *os << c.name;
-}
-
 const std::string kBad = "Gr\xc3 \xff\xfe \xe2\x82 \xf0\x9f\x98 \xc0\xaf \xed\xa0\x80 end \xe4";
 
+// The request with one of its texts replaced by kBad.
+template <typename Request> std::string WithBad(Request r, std::string Request::*text) {
+    r.*text = kBad;
+    return r.Bytes();
+}
+
 std::vector<Invalid> InvalidCases() {
-    auto remind = [](auto change) {
-        RemindRequest r;
-        r.modifiers = ":AUTO";
-        r.autoTime = 600;
-        change(r);
-        return r.Bytes();
-    };
-    auto action = [](auto change) {
-        ActionRequest r;
-        r.modifiers = ":PREVIEW:AUTO";
-        r.autoTime = 600;
-        change(r);
-        return r.Bytes();
-    };
-    auto progress = [](auto change) {
-        ProgressRequest r;
-        change(r);
-        return r.Bytes();
-    };
+    RemindRequest remind;
+    remind.modifiers = ":AUTO";
+    remind.autoTime = 600;
+    ActionRequest action;
+    action.modifiers = ":PREVIEW:AUTO";
+    action.autoTime = 600;
+    const ProgressRequest progress;
+    using R = RemindRequest;
+    using A = ActionRequest;
+    using P = ProgressRequest;
     // REMIND: textmain, text3, ok; ACTIONUI: textmain, text3, ok, preview; PROGRESS: text, Hide.
     return {
-        {"RemindTitle", remind([](RemindRequest &r) { r.title = kBad; }), "OrvUI", 2, "RUNALL"},
-        {"RemindMessage", remind([](RemindRequest &r) { r.message = kBad; }), "OrvUI", 2, "RUNALL"},
-        {"RemindButton", remind([](RemindRequest &r) { r.button = kBad; }), "OrvUI", 2, "RUNALL"},
-        {"ActionTitle", action([](ActionRequest &r) { r.title = kBad; }), "OrvUI", 2, "OK"},
-        {"ActionMessage", action([](ActionRequest &r) { r.message = kBad; }), "OrvUI", 2, "OK"},
-        {"ActionButton", action([](ActionRequest &r) { r.button = kBad; }), "OrvUI", 2, "OK"},
-        {"ActionAutoMessage", action([](ActionRequest &r) { r.autoMessage = kBad; }), "OrvUI", 2,
-         "OK"},
-        {"ActionPreview", action([](ActionRequest &r) { r.preview = kBad; }), "OrvUI", 2, "OK"},
-        {"ProgressTitle", progress([](ProgressRequest &r) { r.title = kBad; }), "ORVProgress", 1,
-         "OK"},
-        {"ProgressMessage", progress([](ProgressRequest &r) { r.message = kBad; }), "ORVProgress",
-         1, "OK"},
+        {"RemindTitle", WithBad(remind, &R::title), "OrvUI", 2, "RUNALL"},
+        {"RemindMessage", WithBad(remind, &R::message), "OrvUI", 2, "RUNALL"},
+        {"RemindButton", WithBad(remind, &R::button), "OrvUI", 2, "RUNALL"},
+        {"ActionTitle", WithBad(action, &A::title), "OrvUI", 2, "OK"},
+        {"ActionMessage", WithBad(action, &A::message), "OrvUI", 2, "OK"},
+        {"ActionButton", WithBad(action, &A::button), "OrvUI", 2, "OK"},
+        {"ActionAutoMessage", WithBad(action, &A::autoMessage), "OrvUI", 2, "OK"},
+        {"ActionPreview", WithBad(action, &A::preview), "OrvUI", 2, "OK"},
+        {"ProgressTitle", WithBad(progress, &P::title), "ORVProgress", 1, "OK"},
+        {"ProgressMessage", WithBad(progress, &P::message), "ORVProgress", 1, "OK"},
     };
 }
 
@@ -324,7 +301,6 @@ TEST_P(InvalidUtf8, DialogOpensAndAnswers) {
     ExpectAnswer(s.Finish(), c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InvalidUtf8, ::testing::ValuesIn(InvalidCases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InvalidUtf8, ::testing::ValuesIn(InvalidCases()), CaseName());
 
 } // namespace

@@ -5,35 +5,13 @@
 
 namespace {
 
-// Widgets of the REMIND form in creation order.
-struct RemindWidgets {
-    Window textmain = 0, text3 = 0, ok = 0, remind = 0, viewport = 0, list = 0;
-};
-
-RemindWidgets Parts(Session &s, Window shell, bool countdown) {
-    auto w = s.x.Widgets(shell);
-    RemindWidgets r;
-    EXPECT_EQ(w.size(), countdown ? 5u : 4u);
-    if (w.size() != (countdown ? 5u : 4u))
-        return r;
-    size_t i = 0;
-    r.textmain = w[i++];
-    if (countdown)
-        r.text3 = w[i++];
-    r.ok = w[i++];
-    r.remind = w[i++];
-    r.viewport = w[i++];
-    r.list = RemindList(s.x, r.viewport);
-    return r;
-}
-
 TEST(RemindDialog, RunNowAnswersRunall) {
     Session s(true);
     s.Start(RemindRequest{}.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     EXPECT_EQ(s.x.Title(shell), "Software updates");
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.ok, 0u);
     s.x.Click(p.ok);
     ExpectAnswer(s.Finish(), "RUNALL");
@@ -44,7 +22,7 @@ TEST(RemindDialog, LayoutPutsTheRemindRowBesideTheRightAlignedButton) {
     s.Start(RemindRequest{}.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.list, 0u);
     Geometry text = s.x.Geom(p.textmain), ok = s.x.Geom(p.ok), remind = s.x.Geom(p.remind),
              view = s.x.Geom(p.viewport), list = s.x.Geom(p.list);
@@ -69,8 +47,7 @@ TEST(RemindDialog, LayoutPutsTheRemindRowBesideTheRightAlignedButton) {
     ASSERT_NE(bar, 0u);
     ASSERT_NE(clip, 0u);
     EXPECT_GE(s.x.Geom(clip).width, list.width);
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, shell);
 }
 
 TEST(RemindDialog, TitleEndsAtTheFirstNul) {
@@ -81,8 +58,7 @@ TEST(RemindDialog, TitleEndsAtTheFirstNul) {
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     EXPECT_EQ(s.x.Title(shell), "Up");
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, shell);
 }
 
 struct Preselect {
@@ -99,13 +75,10 @@ class RemindPreselection : public ::testing::TestWithParam<Preselect> {};
 // The time left stays far above the chosen delay, so trimming never moves the selection.
 TEST_P(RemindPreselection, RemindButtonAnswersTheSelectedDelay) {
     Session s(false);
-    RemindRequest r;
-    r.remindTime = GetParam().remindTime;
-    r.maxRemindTime = GetParam().maxRemindTime;
-    s.Start(r.Bytes());
+    s.Start(RemindWithDelays(GetParam().remindTime, GetParam().maxRemindTime).Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.remind, 0u);
     s.x.Click(p.remind);
     ExpectAnswer(s.Finish(), GetParam().answer);
@@ -121,13 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RemindDialog, ChoosingAnotherDelayInTheList) {
     Session s(false);
-    RemindRequest r;
-    r.remindTime = 60; // the first row is selected and scrolled to the top
-    r.maxRemindTime = 500000;
-    s.Start(r.Bytes());
+    // The first row is selected and scrolled to the top.
+    s.Start(RemindWithEveryDelay().Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.list, 0u);
     Geometry list = s.x.Geom(p.list);
     int row = list.height / 17;
@@ -139,13 +110,10 @@ TEST(RemindDialog, ChoosingAnotherDelayInTheList) {
 // Trimming removes rows from the list, which the list shows by getting shorter.
 TEST(RemindDialog, TrimmingMovesTheSelectionToTheLongestDelayLeft) {
     Session s(false);
-    RemindRequest r;
-    r.remindTime = 3600;
-    r.maxRemindTime = 3600;
-    s.Start(r.Bytes());
+    s.Start(RemindWithDelays(3600, 3600).Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.list, 0u);
     int first = s.x.Geom(p.list).height;
     int now = ShorterListHeight(s, p.list, first);
@@ -168,7 +136,7 @@ TEST(RemindDialog, CountdownGivesTheRemindAnswerAfterTrimming) {
     s.Start(r.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, true);
+    auto p = RemindParts(s, shell, true);
     if (p.text3) {
         Geometry text = s.x.Geom(p.textmain), label = s.x.Geom(p.text3);
         EXPECT_EQ(label.width, text.width);
@@ -222,7 +190,7 @@ TEST(RemindDialog, CountdownLabelShowsTheSentenceAndTheTimeLeft) {
     s.Start(r.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, true);
+    auto p = RemindParts(s, shell, true);
     ASSERT_NE(p.text3, 0u);
     Ink label = s.x.InkOf(p.text3);
     ASSERT_FALSE(label.Empty());
@@ -247,7 +215,7 @@ TEST(RemindDialog, NoTimeLeftOffersImmediately) {
     s.Start(r.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.list, 0u);
     int first = s.x.Geom(p.list).height;
     int now = ShorterListHeight(s, p.list, first);
@@ -265,7 +233,7 @@ TEST(RemindDialog, LastSecondMakesTheRemindButtonInsensitive) {
     s.Start(r.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Parts(s, shell, false);
+    auto p = RemindParts(s, shell);
     ASSERT_NE(p.list, 0u);
     int rows = s.x.Geom(p.list).height;
     EXPECT_FALSE(s.x.DrawnInsensitive(p.ok));
@@ -280,14 +248,9 @@ TEST(RemindDialog, LastSecondMakesTheRemindButtonInsensitive) {
     ExpectAnswer(s.Finish(), "RUNALL");
 }
 
-struct CloseCase {
-    const char *name;
+struct CloseCase : NamedCase {
     bool windowManager;
 };
-
-void PrintTo(const CloseCase &c, std::ostream *os) {
-    *os << c.name;
-}
 
 class RemindClose : public ::testing::TestWithParam<CloseCase> {};
 
@@ -310,6 +273,6 @@ TEST_P(RemindClose, CloseRequestAnswersClosed) {
 INSTANTIATE_TEST_SUITE_P(By, RemindClose,
                          ::testing::Values(CloseCase{"WindowManager", true},
                                            CloseCase{"DeleteMessage", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

@@ -134,34 +134,41 @@ void WheelThroughText(Session &s, Window text) {
     EXPECT_TRUE(s.program->OutputSoFar().empty()) << "scrolling answers nothing";
 }
 
-// REMIND without countdown: textmain, ok, remind, viewport.
-struct RemindParts {
-    Window text = 0, ok = 0, remind = 0, viewport = 0, list = 0;
+// A REMIND request whose message does not fit; with the whole list when asked.
+RemindRequest LongMessage(bool everyDelay = false) {
+    RemindRequest r = everyDelay ? RemindWithEveryDelay() : RemindRequest{};
+    r.message = NumberedLines();
+    return r;
+}
+
+// An ACTIONUI dialog with its preview window open on a text of cLines lines.
+struct PreviewOpen {
+    Window shell = 0, preview = 0, text = 0, hide = 0;
 };
 
-RemindParts Remind(Session &s, Window shell) {
-    auto w = s.x.Widgets(shell);
-    RemindParts p;
-    EXPECT_EQ(w.size(), 4u);
-    if (w.size() != 4)
-        return p;
-    p.text = w[0], p.ok = w[1], p.remind = w[2], p.viewport = w[3];
-    p.list = RemindList(s.x, p.viewport);
-    return p;
+void OpenLongPreview(Session &s, PreviewOpen &o) {
+    ActionRequest r;
+    r.modifiers = ":PREVIEW";
+    r.preview = NumberedLines();
+    s.Start(r.Bytes());
+    o.shell = s.Main();
+    ASSERT_NE(o.shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(o.shell); // textmain, ok, preview
+    ASSERT_EQ(w.size(), 3u);
+    s.x.Click(w[2]);
+    o.preview = s.Preview();
+    ASSERT_NE(o.preview, 0u) << s.Finish();
+    auto pw = s.x.Widgets(o.preview); // textpopup, okx
+    ASSERT_EQ(pw.size(), 2u);
+    o.text = pw[0], o.hide = pw[1];
 }
 
 TEST(Scrolling, WheelScrollsTheMessageThreeLinesAStepWithinItsEnds) {
     Session s(false);
-    RemindRequest r;
-    r.message = NumberedLines();
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.text, 0u);
-    WheelThroughText(s, p.text);
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(), p));
+    WheelThroughText(s, p.textmain);
+    CloseExpectClosed(s, p.shell);
 }
 
 TEST(Scrolling, WheelScrollsTheActionMessage) {
@@ -174,41 +181,21 @@ TEST(Scrolling, WheelScrollsTheActionMessage) {
     auto w = s.x.Widgets(shell); // textmain, ok
     ASSERT_EQ(w.size(), 2u);
     WheelThroughText(s, w[0]);
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, shell);
 }
 
 TEST(Scrolling, WheelScrollsThePreviewText) {
     Session s(true);
-    ActionRequest r;
-    r.modifiers = ":PREVIEW";
-    r.preview = NumberedLines();
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto w = s.x.Widgets(shell); // textmain, ok, preview
-    ASSERT_EQ(w.size(), 3u);
-    s.x.Click(w[2]);
-    Window preview = s.Preview();
-    ASSERT_NE(preview, 0u) << s.Finish();
-    auto pw = s.x.Widgets(preview); // textpopup, okx
-    ASSERT_EQ(pw.size(), 2u);
-    WheelThroughText(s, pw[0]);
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    PreviewOpen o;
+    ASSERT_NO_FATAL_FAILURE(OpenLongPreview(s, o));
+    WheelThroughText(s, o.text);
+    CloseExpectClosed(s, o.shell);
 }
 
 TEST(Scrolling, WheelMovesTheRemindListOneEntryAndKeepsItsSelection) {
     Session s(false);
-    RemindRequest r;
-    // No delay is ever dropped, and the first one is selected.
-    r.remindTime = 60;
-    r.maxRemindTime = 500000;
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.list, 0u);
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, RemindWithEveryDelay(), p));
     Window clip = 0;
     for (Window c : s.x.Children(p.viewport))
         if (!s.x.Children(c).empty())
@@ -251,17 +238,10 @@ TEST(Scrolling, WheelMovesTheRemindListOneEntryAndKeepsItsSelection) {
 
 TEST(Scrolling, WheelOverTheButtonsAndShiftWheelOverTheTextDoNothing) {
     Session s(false);
-    RemindRequest r;
-    r.message = NumberedLines();
-    r.remindTime = 60;
-    r.maxRemindTime = 500000;
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.list, 0u);
-    TextArea area(s.x, p.text);
-    s.x.MovePointerTo(p.text);
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(true), p));
+    TextArea area(s.x, p.textmain);
+    s.x.MovePointerTo(p.textmain);
     const Ink first = area.Settled();
     const int listTop = s.x.Geom(p.list).y;
     for (Window button : {p.ok, p.remind})
@@ -269,24 +249,14 @@ TEST(Scrolling, WheelOverTheButtonsAndShiftWheelOverTheTextDoNothing) {
             for (bool shift : {false, true})
                 s.x.Wheel(button, wheel, shift);
     // The message wraps, so it has no sideways scroll for a shifted wheel to move.
-    s.x.Wheel(p.text, 5, true);
-    s.x.Wheel(p.text, 7);
-    s.x.MovePointerTo(p.text);
+    s.x.Wheel(p.textmain, 5, true);
+    s.x.Wheel(p.textmain, 7);
+    s.x.MovePointerTo(p.textmain);
     EXPECT_EQ(area.Still(), first);
     EXPECT_EQ(s.x.Geom(p.list).y, listTop);
     EXPECT_TRUE(StaysSilent(*s.program, 500ms)) << "no answer";
     s.x.Click(p.remind);
     ExpectAnswer(s.Finish(), "REMIND:60");
-}
-
-// Longer than the first second after the map in which keys are dropped, counted
-// from when the harness has found the window laid out.
-constexpr auto kPastTheGuard = 1200ms;
-
-// Gives the window the keyboard as a click on it would and lets the guard run out.
-void TakeKeyboard(Session &s, Window shell) {
-    ASSERT_TRUE(s.x.Focus(shell)) << "the window did not get the keyboard focus";
-    std::this_thread::sleep_for(kPastTheGuard);
 }
 
 // Page Down, Page Up, End and Home through a text of cLines lines; returns the view
@@ -321,28 +291,22 @@ class PagingKeys : public ::testing::TestWithParam<bool> {};
 // pointer is; with the focus on a button, Home and End page it too.
 TEST_P(PagingKeys, PageTheMessageWhereverThePointerIs) {
     Session s(GetParam());
-    RemindRequest r;
-    r.message = NumberedLines();
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.text, 0u);
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(), p));
     s.x.MovePointerTo(p.ok);
-    TextArea area(s.x, p.text);
+    TextArea area(s.x, p.textmain);
     const Ink first = area.Settled();
     ASSERT_GE(Lines(first).size(), 4u);
-    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, p.shell));
     const Ink end = PageThrough(s, area, first);
 
     // The end that End shows is the one the wheel stops at.
     for (int i = 0; i < 12; ++i)
-        s.x.Wheel(p.text, 5);
+        s.x.Wheel(p.textmain, 5);
     area.Changed(first);
     EXPECT_EQ(area.Still(), end);
     EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, p.shell);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, PagingKeys, ::testing::Values(false, true),
@@ -350,29 +314,17 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, PagingKeys, ::testing::Values(false, tru
 
 TEST(Scrolling, PagingKeysPageThePreviewText) {
     Session s(true);
-    ActionRequest r;
-    r.modifiers = ":PREVIEW";
-    r.preview = NumberedLines();
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto w = s.x.Widgets(shell); // textmain, ok, preview
-    ASSERT_EQ(w.size(), 3u);
-    s.x.Click(w[2]);
-    Window preview = s.Preview();
-    ASSERT_NE(preview, 0u) << s.Finish();
-    auto pw = s.x.Widgets(preview); // textpopup, okx
-    ASSERT_EQ(pw.size(), 2u);
-    s.x.MovePointerTo(pw[1]);
-    TextArea area(s.x, pw[0]);
+    PreviewOpen o;
+    ASSERT_NO_FATAL_FAILURE(OpenLongPreview(s, o));
+    s.x.MovePointerTo(o.hide);
+    TextArea area(s.x, o.text);
     const Ink first = area.Settled();
-    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, preview));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, o.preview));
     PageThrough(s, area, first);
     EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
     EXPECT_EQ(s.x.FindClients(XClient::ByName("ORVagentPreview")).size(), 1u)
         << "the preview went away";
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, o.shell);
 }
 
 // While the remind list has the focus, Home and End move its selection and leave the
@@ -380,19 +332,12 @@ TEST(Scrolling, PagingKeysPageThePreviewText) {
 // the message again.
 TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
     Session s(true);
-    RemindRequest r;
-    r.message = NumberedLines();
-    r.remindTime = 60;
-    r.maxRemindTime = 500000;
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.list, 0u);
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(true), p));
     s.x.MovePointerTo(p.ok);
-    TextArea area(s.x, p.text);
+    TextArea area(s.x, p.textmain);
     const Ink first = area.Settled();
-    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, p.shell));
 
     s.x.PressKey("Tab"); // from the remind button to the list
     ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.viewport); }, 3s));
@@ -421,9 +366,7 @@ TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
 // A paging key in the first second after the map is dropped like any other key.
 TEST(Scrolling, PagingKeyRightAfterTheMapIsDropped) {
     Session s(true);
-    RemindRequest r;
-    r.message = NumberedLines();
-    s.Start(r.Bytes());
+    s.Start(LongMessage().Bytes());
     Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI", "ORVagentPreview"));
     ASSERT_NE(shell, 0u) << s.Finish();
     auto mapped = Clock::now();
@@ -432,9 +375,9 @@ TEST(Scrolling, PagingKeyRightAfterTheMapIsDropped) {
     ASSERT_LT(SecondsSince(mapped), 0.3) << "the key came too late to test the guard";
     shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.text, 0u);
-    TextArea area(s.x, p.text);
+    auto p = RemindParts(s, shell);
+    ASSERT_NE(p.textmain, 0u);
+    TextArea area(s.x, p.textmain);
     std::this_thread::sleep_for(kPastTheGuard);
     const Ink shown = area.Settled();
     // Still at the top: Home moves nothing, Page Down does.
@@ -443,39 +386,32 @@ TEST(Scrolling, PagingKeyRightAfterTheMapIsDropped) {
     EXPECT_EQ(area.Still(), shown) << "End in the first second scrolled the message";
     s.x.PressKey("Next");
     EXPECT_FALSE(area.Changed(shown) == shown) << "Page Down after the first second";
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, shell);
 }
 
 // The scroll bar keeps its own bindings: button 1 low on it drags the thumb there, far
 // beyond the page that a plain Athena scroll bar would move.
 TEST(Scrolling, MessageScrollBarStillMovesTheThumbToThePointer) {
     Session s(false);
-    RemindRequest r;
-    r.message = NumberedLines();
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = Remind(s, shell);
-    ASSERT_NE(p.text, 0u);
-    auto bars = s.x.Children(p.text);
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(), p));
+    auto bars = s.x.Children(p.textmain);
     ASSERT_EQ(bars.size(), 1u) << "the vertical scroll bar";
-    s.x.MovePointerTo(p.text);
-    TextArea area(s.x, p.text);
+    s.x.MovePointerTo(p.textmain);
+    TextArea area(s.x, p.textmain);
     const Ink first = area.Settled();
     Geometry bar = s.x.Geom(bars[0]);
     s.x.ClickAt(bars[0], bar.width / 2, bar.height - 4);
     Ink now = area.Changed(first);
     int steps = 0;
     while (!(now == first) && steps < 15) {
-        s.x.Wheel(p.text, 4);
+        s.x.Wheel(p.textmain, 4);
         now = area.Changed(now);
         ++steps;
     }
     EXPECT_EQ(now, first);
     EXPECT_GE(steps, 5) << "the view went far down, not a page";
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    CloseExpectClosed(s, p.shell);
 }
 
 } // namespace
