@@ -9,6 +9,7 @@
 #include "ui/Request.h"
 #include "ui/Scale.h"
 #include "ui/Scrolling.h"
+#include "ui/WindowManners.h"
 #include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
 
@@ -94,6 +95,8 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     XtRealizeWidget(shell);
     SetWindowTitle(shell, gTitleString);
     SetDeleteWindowProtocol(shell);
+    SetWindowManners(shell);
+    ActivateWhenMapped(shell);
     XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
     AddTextReading(text);

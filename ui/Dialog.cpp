@@ -4,7 +4,9 @@
 #include "ui/Countdown.h"
 #include "ui/DisplayScale.h"
 #include "ui/LocaleText.h"
+#include "ui/Monitors.h"
 #include "ui/Scale.h"
+#include "ui/WindowManners.h"
 #include "ui/WindowTitle.h"
 #include "ui/Xlate.h"
 
@@ -230,8 +232,9 @@ void CenterDialogOnDisplay(Widget w) {
     Dimension width = 0, height = 0;
     XtVaGetValues(w, XtNwidth, &width, XtNheight, &height, nullptr);
     Screen *screen = DefaultScreenOfDisplay(XtDisplay(w));
-    int x = (WidthOfScreen(screen) - width) / 2;
-    int y = (HeightOfScreen(screen) - height) / 2;
+    ScreenArea area = DialogArea(XtDisplay(w), screen);
+    int x = area.x + (area.width - width) / 2;
+    int y = area.y + (area.height - height) / 2;
     // Both at once, so the window moves in one step.
     WidgetArgs args;
     args.Set(XtNx, static_cast<Position>(x)).Set(XtNy, static_cast<Position>(y));
@@ -268,6 +271,8 @@ void MapCentred(Widget shell) {
         XSetWMNormalHints(display, XtWindow(shell), hints);
         XFree(hints);
     }
+    SetWindowManners(shell);
+    ActivateWhenMapped(shell);
     XtSetMappedWhenManaged(shell, True);
     XtMapWidget(shell);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+// How a dialog window presents itself to a window manager: a dialog kept
+// above ordinary windows, that takes the keyboard, and that asks for
+// attention when the window manager will not give it the keyboard.
+
+#include <X11/Intrinsic.h>
+
+// Before the window is first mapped: window type and state, the process and
+// host, and that it takes keyboard input.
+void SetWindowManners(Widget shell);
+
+// Once the window manager has mapped the window: asks it to activate the
+// window; where it still lacks the keyboard a moment later, flags it urgent.
+// Without a window manager nothing changes.
+void ActivateWhenMapped(Widget shell);
