@@ -1,7 +1,7 @@
 // A 100 MB message: the helper may show it or refuse it, but must not crash
 // or hang, and answers with one line either way.
 
-#include "FaultHarness.h"
+#include "tests/support/XHarness.h"
 #include "Requests.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // exit must not report a leak (toolkit-internal ones are suppressed in
 // tests/lsan.supp) or any other sanitizer finding.
 
-#include "FaultHarness.h"
+#include "tests/support/XHarness.h"
 #include "Requests.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Complete requests of the three kinds, as the agent writes them.
 #pragma once
 
-#include "FaultHarness.h"
+#include "tests/support/XHarness.h"
 
 #include <string>
 

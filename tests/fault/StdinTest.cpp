@@ -1,7 +1,7 @@
 // The agent's end of stdin closes in the middle of a payload: the helper
 // names the field it could not read, shows nothing and exits with 255.
 
-#include "FaultHarness.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // its own, in bounded time, with its own status although its write meets a
 // broken pipe.
 
-#include "FaultHarness.h"
+#include "tests/support/XHarness.h"
 #include "Requests.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // (message and "Hide") must look exactly as with no translation file, and a
 // usable file that translates "Hide" must make it look different.
 
-#include "FaultHarness.h"
 #include "Requests.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,8 @@ const char kLocale[] = "de_DE.UTF-8";
 const char kGerman[] = "Hide\tAusblenden\n";
 
 struct Look {
-    std::vector<bool> ink;
-    int width = 0, height = 0;
-    bool operator==(const Look &o) const {
-        return ink == o.ink && width == o.width && height == o.height;
-    }
+    Ink ink;
+    bool operator==(const Look &o) const { return ink == o.ink; }
 };
 
 // One PROGRESS run with the directory as XLATEPATH, closed as a window
@@ -40,7 +37,7 @@ Look ProgressLook(const std::string &dir, bool asNobody = false) {
         EXPECT_NE(w, 0u) << p.Finish();
         if (w == 0)
             return look;
-        look.ink = x.Ink(w, look.width, look.height);
+        look.ink = x.InkOf(w);
         x.SendDeleteWindow(w);
     }
     Outcome o = p.Finish(60s);
@@ -107,8 +104,8 @@ const FileCase kFiles[] = {
 };
 
 TEST(TranslationFile, ReferencesDiffer) {
-    ASSERT_FALSE(EnglishLook().ink.empty());
-    ASSERT_FALSE(GermanLook().ink.empty());
+    ASSERT_FALSE(EnglishLook().ink.Empty());
+    ASSERT_FALSE(GermanLook().ink.Empty());
     EXPECT_FALSE(EnglishLook() == GermanLook()) << "a translated button must look different";
 }
 
@@ -122,7 +119,7 @@ TEST_P(TranslationFileCase, DialogShowsAndAnswers) {
     TempDir dir;
     GetParam().make(dir);
     Look look = ProgressLook(dir.Path(), GetParam().asNobody);
-    ASSERT_FALSE(look.ink.empty());
+    ASSERT_FALSE(look.ink.Empty());
     if (GetParam().translated)
         EXPECT_TRUE(look == GermanLook());
     else

@@ -1,7 +1,7 @@
 // The display dies while a dialog is up: the helper answers "XIOError" and
 // exits with 255 instead of hanging or dying silently.
 
-#include "FaultHarness.h"
+#include "tests/support/XHarness.h"
 #include "Requests.h"
 
 #include <gtest/gtest.h>

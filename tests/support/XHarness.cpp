@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,9 +71,10 @@ std::vector<std::string> MergedEnv(const std::vector<std::pair<std::string, std:
     return out;
 }
 
-// fork + exec with the given descriptors in place of 0, 1, 2 (and 3 when extra >= 0).
+// fork + exec with the given descriptors in place of 0, 1, 2 (and 3 when extra >= 0);
+// in a process group of its own when asked, so that its helpers end with it.
 pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env, int in,
-            int out, int err, int extra = -1) {
+            int out, int err, int extra = -1, bool group = false) {
     std::vector<char *> a, e;
     for (auto &s : argv)
         a.push_back(const_cast<char *>(s.c_str()));
@@ -82,6 +84,8 @@ pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string>
     e.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        if (group)
+            setpgid(0, 0);
         if (extra >= 0)
             dup2(extra, 3);
         dup2(in, 0);
@@ -98,20 +102,41 @@ int DevNull(int flags) {
     return open("/dev/null", flags | O_CLOEXEC);
 }
 
-void Terminate(pid_t &pid) {
+// A group leader takes its group along.
+void Terminate(pid_t &pid, bool group = false) {
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
+    pid_t target = group ? -pid : pid;
+    kill(target, SIGTERM);
     for (int i = 0; i < 100; ++i) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            if (group)
+                kill(target, SIGKILL); // helpers that outlived their leader
             pid = -1;
             return;
         }
         std::this_thread::sleep_for(20ms);
     }
-    kill(pid, SIGKILL);
+    kill(target, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+// The line that holds a marker in a log, once it shows up.
+std::string AwaitLogLine(const std::string &path, const std::string &marker, pid_t writer,
+                         std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline) {
+        std::ifstream f(path);
+        std::string line;
+        while (std::getline(f, line))
+            if (line.find(marker) != std::string::npos)
+                return line;
+        if (waitpid(writer, nullptr, WNOHANG) == writer)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    return {};
 }
 
 } // namespace
@@ -130,10 +155,12 @@ TempDir::TempDir() {
     if (!p)
         throw std::runtime_error("mkdtemp failed");
     path_ = p;
+    chmod(path_.c_str(), 0755);
 }
 
 TempDir::~TempDir() {
-    std::string cmd = "rm -rf '" + path_ + "'";
+    // A test may have taken the rights away from what it put there.
+    std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
     if (system(cmd.c_str()) != 0)
         fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
@@ -151,8 +178,9 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
         throw std::runtime_error("pipe failed");
     int null = DevNull(O_RDWR);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-                 MergedEnv({}, {}), null, null, null, fds[1]);
+    pid_ =
+        Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+              MergedEnv({}, {}), null, null, null, fds[1]);
     close(null);
     close(fds[1]);
     std::string number;
@@ -191,51 +219,190 @@ void XServer::LoadResources(const std::string &resources) {
 }
 
 XServer::~XServer() {
-    Kill();
-}
-
-void XServer::Kill() {
     Terminate(pid_);
 }
 
-WindowManager::WindowManager(const XServer &server) {
-    std::string rc = home_.Write("rc.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+void XServer::Kill() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+namespace {
+
+// The root's children are redirected to some client: a window manager runs.
+bool Redirected(Display *dpy) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a) &&
+           (a.all_event_masks & SubstructureRedirectMask);
+}
+
+bool NamesCheckWindow(Display *dpy) {
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW,
+                                    &type, &format, &items, &after, &data) == Success &&
+                 items == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+const char kOpenboxRc[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
   <desktops><number>1</number></desktops>
 </openbox_config>
-)");
+)";
+
+// A bar and the configuration wizard would only take time.
+const char kI3Config[] = "font fixed\n";
+
+} // namespace
+
+const std::vector<std::string> &WindowManager::Names() {
+    static const std::vector<std::string> names{"openbox", "xfwm4", "mutter", "icewm", "i3", "twm"};
+    return names;
+}
+
+bool WindowManager::Ewmh(const std::string &name) {
+    return name != "twm";
+}
+
+std::string WindowManager::Version(const std::string &name) {
+    std::string package = name == "i3" ? "i3-wm" : name;
+    std::string cmd = "dpkg-query -W -f='${Version}' " + package + " 2>/dev/null";
+    std::string out;
+    if (FILE *f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f))
+            out += buf;
+        pclose(f);
+    }
+    return out.empty() ? "?" : out;
+}
+
+WindowManager::WindowManager(const XServer &server) : WindowManager(server, "openbox") {}
+
+WindowManager::WindowManager(const XServer &server, const std::string &name) : name_(name) {
+    std::string home = home_.Path();
+    if (name == "openbox") {
+        Start(server.Name(),
+              {"openbox", "--config-file", home_.Write("rc.xml", kOpenboxRc), "--sm-disable"});
+    } else if (name == "xfwm4") {
+        Start(server.Name(),
+              {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"});
+    } else if (name == "mutter") {
+        Start(server.Name(), {"dbus-run-session", "--", "mutter", "--x11", "--sm-disable"});
+    } else if (name == "icewm") {
+        Start(server.Name(), {"icewm"});
+    } else if (name == "i3") {
+        Start(server.Name(), {"i3", "-c", home_.Write("i3.config", kI3Config)});
+    } else if (name == "twm") {
+        Start(server.Name(), {"twm"});
+    } else {
+        throw std::runtime_error("no such window manager: " + name);
+    }
+}
+
+void WindowManager::Start(const std::string &display, const std::vector<std::string> &argv) {
+    std::string runtime = home_.Path() + "/run";
+    mkdir(runtime.c_str(), 0700);
     int null = DevNull(O_RDWR);
-    pid_ = Spawn({"openbox", "--config-file", rc, "--sm-disable"},
-                 MergedEnv({{"DISPLAY", server.Name()},
+    int log = open((home_.Path() + "/wm.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    pid_ = Spawn(argv,
+                 MergedEnv({{"DISPLAY", display},
                             {"HOME", home_.Path()},
                             {"XDG_CONFIG_HOME", home_.Path()},
-                            {"XDG_CACHE_HOME", home_.Path()}},
-                           {}),
-                 null, null, null);
+                            {"XDG_CACHE_HOME", home_.Path()},
+                            {"XDG_DATA_HOME", home_.Path()},
+                            {"XDG_RUNTIME_DIR", runtime},
+                            {"NO_AT_BRIDGE", "1"}},
+                           {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"}),
+                 null, log >= 0 ? log : null, log >= 0 ? log : null, -1, true);
     close(null);
-    Display *dpy = XOpenDisplay(server.Name().c_str());
+    if (log >= 0)
+        close(log);
+    Display *dpy = XOpenDisplay(display.c_str());
     if (!dpy)
-        throw std::runtime_error("cannot open " + server.Name());
-    Atom wmS0 = XInternAtom(dpy, "WM_S0", False);
-    bool owned = false;
-    auto deadline = Clock::now() + 20s;
-    while (!owned && Clock::now() < deadline) {
-        owned = XGetSelectionOwner(dpy, wmS0) != None;
-        if (!owned)
+        throw std::runtime_error("cannot open " + display);
+    bool ready = false;
+    auto deadline = Clock::now() + 30s;
+    while (!ready && Clock::now() < deadline) {
+        ready = Redirected(dpy) && (!Ewmh(name_) || NamesCheckWindow(dpy));
+        if (!ready)
             std::this_thread::sleep_for(20ms);
     }
     XCloseDisplay(dpy);
-    if (!owned) {
-        Terminate(pid_);
-        throw std::runtime_error("openbox did not take WM_S0");
+    if (!ready) {
+        Terminate(pid_, true);
+        std::ifstream f(home_.Path() + "/wm.log");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        throw std::runtime_error(name_ + " did not take over the screen:\n" + ss.str());
     }
 }
 
 WindowManager::~WindowManager() {
-    Terminate(pid_);
+    Terminate(pid_, true);
+}
+
+int RunTool(const std::vector<std::string> &argv, const std::string &display) {
+    int null = DevNull(O_RDWR);
+    pid_t pid = Spawn(argv, MergedEnv({{"DISPLAY", display}}, {}), null, null, null);
+    close(null);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SplitIntoMonitors(const XServer &server, int count) {
+    int width = server.Width() / count;
+    for (int i = 0; i < count; ++i) {
+        // Size in pixels and millimetres (96 dpi), then the position; no output behind it.
+        std::string geometry = std::to_string(width) + "/" + std::to_string(width * 254 / 960) +
+                               "x" + std::to_string(server.Height()) + "/" +
+                               std::to_string(server.Height() * 254 / 960) + "+" +
+                               std::to_string(i * width) + "+0";
+        if (RunTool({"xrandr", "--setmonitor", "orv-test-" + std::to_string(i), geometry, "none"},
+                    server.Name()) != 0)
+            return false;
+    }
+    return true;
+}
+
+WestonXwayland::WestonXwayland(const XServer &host) {
+    chmod(runtime_.Path().c_str(), 0700);
+    std::string log = runtime_.Path() + "/weston.log";
+    int null = DevNull(O_RDWR);
+    pid_ = Spawn({"weston", "--backend=x11-backend.so", "--xwayland", "--socket=wayland-orv",
+                  "--idle-time=0", "--width=" + std::to_string(host.Width()),
+                  "--height=" + std::to_string(host.Height()), "--log=" + log},
+                 MergedEnv({{"DISPLAY", host.Name()}, {"XDG_RUNTIME_DIR", runtime_.Path()}},
+                           {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}),
+                 null, null, null, -1, true);
+    close(null);
+    const std::string marker = "xserver listening on display ";
+    std::string line = AwaitLogLine(log, marker, pid_, 30s);
+    if (line.empty()) {
+        Terminate(pid_, true);
+        throw std::runtime_error("weston did not offer an X display");
+    }
+    name_ = line.substr(line.find(marker) + marker.size());
+    while (!name_.empty() && isspace(static_cast<unsigned char>(name_.back())))
+        name_.pop_back();
+}
+
+WestonXwayland::~WestonXwayland() {
+    Terminate(pid_, true);
 }
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o) {
@@ -258,13 +425,40 @@ std::ostream &operator<<(std::ostream &os, const Outcome &o) {
     return os;
 }
 
+namespace {
+
+// The sanitizer build's program gets full stacks, so that the toolkit frames
+// named in the suppressions are seen, and the suppressions themselves.
+std::vector<std::pair<std::string, std::string>> SanitizerVars() {
+    std::vector<std::pair<std::string, std::string>> vars;
+#ifdef ORVUI_ASAN_OPTIONS
+    vars.push_back({"ASAN_OPTIONS", ORVUI_ASAN_OPTIONS});
+#endif
+#ifdef ORVUI_LSAN_OPTIONS
+    vars.push_back({"LSAN_OPTIONS", ORVUI_LSAN_OPTIONS});
+#endif
+    return vars;
+}
+
+// Locale and display come from the test alone.
+std::vector<std::string> AgentEnvironment(const RunOptions &o) {
+    auto vars = SanitizerVars();
+    for (const auto &kv : o.vars) {
+        auto same = [&](const auto &v) { return v.first == kv.first; };
+        vars.erase(std::remove_if(vars.begin(), vars.end(), same), vars.end());
+        vars.push_back(kv);
+    }
+    std::vector<std::string> remove{"DISPLAY",  "LANG",        "LANGUAGE",  "LC_ALL",
+                                    "LC_CTYPE", "LC_MESSAGES", "XAUTHORITY"};
+    if (!o.display.empty())
+        vars.push_back({"DISPLAY", o.display});
+    vars.push_back({"LC_ALL", o.locale});
+    return MergedEnv(vars, remove);
+}
+
+} // namespace
+
 Program::Program(const std::string &request, const Env &env) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    char tmpl[] = "/tmp/orvui-stderr-XXXXXX";
-    int err = mkostemp(tmpl, O_CLOEXEC);
-    errPath_ = tmpl;
     std::vector<std::pair<std::string, std::string>> vars;
 #ifdef ORVUI_LSAN_OPTIONS
     vars.push_back({"LSAN_OPTIONS", ORVUI_LSAN_OPTIONS});
@@ -275,22 +469,61 @@ Program::Program(const std::string &request, const Env &env) {
         remove.push_back("DISPLAY");
     else
         vars.push_back({"DISPLAY", env.display});
-    pid_ = Spawn({ProgramPath()}, MergedEnv(vars, remove), in[0], out[1], err);
-    close(in[0]);
-    close(out[1]);
-    close(err);
-    outFd_ = out[0];
-    fcntl(outFd_, F_SETFL, O_NONBLOCK);
+    Launch(MergedEnv(vars, remove), false);
+    // Blocking, so that the whole request goes in before stdin closes.
+    fcntl(inFd_, F_SETFL, 0);
     size_t done = 0;
     while (done < request.size()) {
-        ssize_t n = write(in[1], request.data() + done, request.size() - done);
+        ssize_t n = write(inFd_, request.data() + done, request.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break; // the program stopped reading: that is its answer
         done += static_cast<size_t>(n);
     }
-    close(in[1]);
+    CloseStdin();
+}
+
+Program::Program(const RunOptions &options) {
+    Launch(AgentEnvironment(options), options.asNobody);
+}
+
+void Program::Launch(const std::vector<std::string> &env, bool asNobody) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    char tmpl[] = "/tmp/orvui-stderr-XXXXXX";
+    int err = mkostemp(tmpl, O_CLOEXEC);
+    if (err < 0)
+        throw std::runtime_error("mkostemp failed");
+    errPath_ = tmpl;
+    bool dropRights = asNobody && geteuid() == 0;
+    if (dropRights && fchown(err, 65534, 65534) != 0)
+        throw std::runtime_error("fchown failed");
+    std::vector<char *> envp;
+    for (auto &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    started_ = Clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err, 2);
+        signal(SIGPIPE, SIG_DFL);
+        if (dropRights && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        char *argv[] = {const_cast<char *>(ProgramPath()), nullptr};
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err);
+    inFd_ = in[1];
+    outFd_ = out[0];
+    fcntl(inFd_, F_SETFL, O_NONBLOCK);
+    fcntl(outFd_, F_SETFL, O_NONBLOCK);
 }
 
 Program::~Program() {
@@ -298,9 +531,43 @@ Program::~Program() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    CloseStdin();
+    CloseStdout();
+    unlink(errPath_.c_str());
+}
+
+bool Program::Write(const std::string &bytes, std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    size_t done = 0;
+    while (done < bytes.size() && inFd_ >= 0) {
+        ssize_t n =
+            write(inFd_, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false; // the program closed its end, usually by exiting
+        if (Clock::now() > deadline)
+            return false;
+        Drain(0);
+        pollfd p{inFd_, POLLOUT, 0};
+        poll(&p, 1, 50);
+    }
+    return done == bytes.size();
+}
+
+void Program::CloseStdin() {
+    if (inFd_ >= 0)
+        close(inFd_);
+    inFd_ = -1;
+}
+
+void Program::CloseStdout() {
     if (outFd_ >= 0)
         close(outFd_);
-    unlink(errPath_.c_str());
+    outFd_ = -1;
+    eof_ = true;
 }
 
 void Program::Reap(bool block) {
@@ -311,8 +578,12 @@ void Program::Reap(bool block) {
 }
 
 void Program::Drain(int timeoutMs) {
-    if (eof_)
+    if (eof_ || outFd_ < 0) {
+        // Nothing more can come; still keep a waiting caller from spinning.
+        if (timeoutMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return;
+    }
     pollfd p{outFd_, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0)
         return;
@@ -361,6 +632,7 @@ Outcome Program::Finish(std::chrono::milliseconds bound) {
         Reap(true);
         Drain(0);
     }
+    o.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
     o.out = out_;
     o.lineBeforeExit = lineBeforeExit_;
     if (WIFEXITED(waitStatus_))
@@ -422,9 +694,12 @@ void XClient::Walk(Window w, const Match &match, std::vector<Window> &found) {
         if (hint.res_class)
             XFree(hint.res_class);
         XWindowAttributes a;
-        if (match(h) && XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable)
-            found.push_back(w);
-        return; // a client's own subwindows are no clients
+        if (match(h)) {
+            if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable)
+                found.push_back(w);
+            return; // its own subwindows are no clients
+        }
+        // Some window managers (i3) name their frames too; the client is inside.
     }
     for (Window c : Children(w))
         Walk(c, match, found);
@@ -831,10 +1106,194 @@ Ink XClient::InkOf(Window w, int x, int y, int width, int height) {
     return ink;
 }
 
+Window XClient::Await(const char *cls, Program &program, std::chrono::milliseconds bound) {
+    return Await(ByClass(cls), &program, bound);
+}
+
+void XClient::SendDeleteWindow(Window w) {
+    SendProtocol(w, "WM_DELETE_WINDOW");
+}
+
+Window XClient::OpenBusyWindow(int x, int y, int width, int height) {
+    Display *dpy = dpy_;
+    XSetWindowAttributes a{};
+    a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel, &a);
+    XClassHint hint{const_cast<char *>("busy"), const_cast<char *>("OrvTestBusy")};
+    XSetClassHint(dpy, w, &hint);
+    XStoreName(dpy, w, "Busy");
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(dpy, w, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = x;
+    size.y = y;
+    size.width = width;
+    size.height = height;
+    XSetWMNormalHints(dpy, w, &size);
+    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    WaitFor([&] {
+        XWindowAttributes wa;
+        return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+    });
+    return w;
+}
+
+void XClient::Activate(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+}
+
+bool XClient::HasFocus(Window w) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    Window root = DefaultRootWindow(dpy_);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        if (focus == w)
+            return true;
+        Window r, parent = None, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy_, focus, &r, &parent, &kids, &n))
+            return false;
+        if (kids)
+            XFree(kids);
+        focus = parent;
+    }
+    return false;
+}
+
+Window XClient::Frame(Window w) {
+    Window root = DefaultRootWindow(dpy_);
+    for (;;) {
+        Window r, parent = None, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy_, w, &r, &parent, &kids, &n))
+            return None;
+        if (kids)
+            XFree(kids);
+        if (parent == root || parent == None)
+            return w;
+        w = parent;
+    }
+}
+
+bool XClient::IsAbove(Window a, Window b) {
+    Window fa = Frame(a), fb = Frame(b);
+    auto order = Children(DefaultRootWindow(dpy_)); // bottom to top
+    auto ia = std::find(order.begin(), order.end(), fa);
+    auto ib = std::find(order.begin(), order.end(), fb);
+    return ia != order.end() && ib != order.end() && ia > ib;
+}
+
+std::vector<std::string> XClient::Atoms(Window w, const char *property) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    std::vector<std::string> out;
+    if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 64, False, XA_ATOM,
+                           &type, &format, &items, &after, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        auto atoms = reinterpret_cast<Atom *>(data);
+        for (unsigned long i = 0; i < items; ++i) {
+            char *name = XGetAtomName(dpy_, atoms[i]);
+            out.push_back(name ? name : "");
+            if (name)
+                XFree(name);
+        }
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+int64 XClient::Cardinal(Window w, const char *property) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    int64 value = -1;
+    if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &items, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && items == 1)
+        value = static_cast<int64>(reinterpret_cast<unsigned long *>(data)[0]);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+std::string XClient::Text(Window w, const char *property) {
+    XTextProperty text{};
+    std::string out;
+    if (XGetTextProperty(dpy_, w, &text, XInternAtom(dpy_, property, False)) && text.value) {
+        out.assign(reinterpret_cast<char *>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return out;
+}
+
+bool XClient::AcceptsInput(Window w) {
+    XWMHints *h = XGetWMHints(dpy_, w);
+    bool input = h && (h->flags & InputHint) && h->input;
+    if (h)
+        XFree(h);
+    return input;
+}
+
+bool XClient::Urgent(Window w) {
+    XWMHints *h = XGetWMHints(dpy_, w);
+    bool urgent = h && (h->flags & XUrgencyHint);
+    if (h)
+        XFree(h);
+    return urgent;
+}
+
+void XClient::MovePointer(int rootX, int rootY) {
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), rootX, rootY, CurrentTime);
+    XSync(dpy_, False);
+}
+
 Session::Session(bool windowManager, int width, int height)
     : server(width, height), wm(windowManager ? std::make_unique<WindowManager>(server) : nullptr),
       x(server.Name()) {
     // A pointer over a button would draw its highlight into what the tests look at.
+    x.ParkPointer();
+}
+
+namespace {
+
+std::unique_ptr<WindowManager> SplitAndManage(const XServer &server, const std::string &name,
+                                              int monitors) {
+    if (monitors > 1 && !SplitIntoMonitors(server, monitors))
+        throw std::runtime_error("xrandr --setmonitor failed");
+    // The window manager starts where a session starts: the pointer in the
+    // first monitor, not astride the seam in the middle of the screen.
+    if (Display *dpy = XOpenDisplay(server.Name().c_str())) {
+        XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, 0, 0);
+        XCloseDisplay(dpy);
+    }
+    return std::make_unique<WindowManager>(server, name);
+}
+
+} // namespace
+
+Session::Session(const std::string &windowManager, int width, int height, int monitors)
+    : server(width, height), wm(SplitAndManage(server, windowManager, monitors)), x(server.Name()) {
     x.ParkPointer();
 }
 

@@ -1,5 +1,6 @@
-// Drives the real orvui binary: a private Xvfb per test, optionally openbox,
-// the request on stdin, and presses through the server with XTest.
+// Drives the real orvui binary: a private Xvfb per test, optionally a window
+// manager (or a Wayland compositor with its X server), the request on stdin,
+// and presses through the server with XTest.
 #pragma once
 
 #include "core/Integers.h"
@@ -16,6 +17,7 @@
 // Kept free of Xlib, whose None and Bool macros clash with GoogleTest.
 struct _XDisplay;
 using Window = unsigned long; // the XID of a window
+using XWindow = Window;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -30,10 +32,13 @@ std::pair<std::string, std::string> InstalledAppDefaults();
 std::string Field(const std::string &key, int64 value);
 std::string Payload(const std::string &key, const std::string &bytes, bool newline = true);
 
+// Readable by an unprivileged program too.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
     const std::string &Path() const { return path_; }
     std::string Write(const std::string &name, const std::string &bytes) const;
 
@@ -41,16 +46,20 @@ private:
     std::string path_;
 };
 
+// Xvfb with -noreset, its display number chosen by the server (-displayfd).
 class XServer {
 public:
     XServer(int width = 1280, int height = 800);
     ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
     const std::string &Name() const { return name_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Merges resources into the server's RESOURCE_MANAGER, as a session's xrdb does.
     // The server resets, forgetting them, when its last client leaves: keep one connected.
     void LoadResources(const std::string &resources);
+    // Kills the server at once, as a crash of the display would.
     void Kill();
 
 private:
@@ -59,27 +68,77 @@ private:
     int width_, height_;
 };
 
-// openbox with a minimal configuration; ready once it owns WM_S0.
+// A window manager in its own process group with a private home; ready once
+// it redirects the root's children and, if it speaks EWMH, names its check window.
 class WindowManager {
 public:
+    // openbox with a minimal configuration.
     explicit WindowManager(const XServer &server);
+    // One of Names(); mutter and xfwm4 get a private session bus.
+    WindowManager(const XServer &server, const std::string &name);
     ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+    static const std::vector<std::string> &Names();
+    const std::string &Name() const { return name_; }
+    // The installed package's version.
+    static std::string Version(const std::string &name);
+    // Whether it speaks EWMH at all.
+    static bool Ewmh(const std::string &name);
 
 private:
+    void Start(const std::string &display, const std::vector<std::string> &argv);
+    std::string name_;
     TempDir home_;
     pid_t pid_ = -1;
 };
 
+// Runs a tool against a display and waits for it; its exit status.
+int RunTool(const std::vector<std::string> &argv, const std::string &display);
+
+// Splits the screen into side-by-side monitors of equal width (xrandr --setmonitor).
+bool SplitIntoMonitors(const XServer &server, int count);
+
+// weston with XWayland, as a window of a host Xvfb: its X11 back end gives the
+// compositor a seat, which XWayland needs for XTest pointer events.
+class WestonXwayland {
+public:
+    explicit WestonXwayland(const XServer &host);
+    ~WestonXwayland();
+    WestonXwayland(const WestonXwayland &) = delete;
+    WestonXwayland &operator=(const WestonXwayland &) = delete;
+    // The XWayland display; the compositor starts XWayland on the first connection.
+    const std::string &Name() const { return name_; }
+
+private:
+    TempDir runtime_;
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
 struct Outcome {
-    std::string out;             // everything the program wrote on stdout
-    int status = -1;             // exit status, or -1 when killed by a signal
-    int signal = 0;              // the signal that ended it
-    bool timedOut = false;       // the harness had to kill it
-    bool lineBeforeExit = false; // the line arrived while the process still ran
-    std::string err;             // stderr, for diagnostics
+    std::string out;                      // everything the program wrote on stdout
+    int status = -1;                      // exit status, or -1 when killed by a signal
+    int signal = 0;                       // the signal that ended it
+    bool timedOut = false;                // the harness had to kill it
+    bool lineBeforeExit = false;          // the line arrived while the process still ran
+    std::string err;                      // stderr, for diagnostics
+    std::chrono::milliseconds elapsed{0}; // from the start to the end
 };
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o);
+
+// How the agent starts the program when the test writes the request itself:
+// only the display and the locale come from the test.
+struct RunOptions {
+    RunOptions() = default;
+    explicit RunOptions(std::string d, std::string l = "C")
+        : display(std::move(d)), locale(std::move(l)) {}
+    std::string display; // empty: no DISPLAY at all
+    std::string locale = "C";
+    std::vector<std::pair<std::string, std::string>> vars;
+    bool asNobody = false; // drop root rights, so file permissions bite
+};
 
 class Program {
 public:
@@ -87,11 +146,21 @@ public:
         std::string display; // empty: no DISPLAY at all
         std::vector<std::pair<std::string, std::string>> vars;
     };
+    // The whole request goes in at once and stdin is closed.
     Program(const std::string &request, const Env &env);
+    // Stdin stays open for Write.
+    explicit Program(const RunOptions &options);
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
+    // Writes all bytes unless the program stops reading before the bound;
+    // false when not all of them went in.
+    bool Write(const std::string &bytes, std::chrono::milliseconds bound = 60s);
+    void CloseStdin();
+    // The agent going away without reading the answer.
+    void CloseStdout();
+    pid_t Pid() const { return pid_; }
     bool Running();
     // Bytes written so far on stdout, without waiting.
     const std::string &OutputSoFar();
@@ -99,10 +168,13 @@ public:
     Outcome Finish(std::chrono::milliseconds bound = 90s);
 
 private:
+    void Launch(const std::vector<std::string> &env, bool asNobody);
     void Drain(int timeoutMs);
     void Reap(bool block);
     pid_t pid_ = -1;
+    int inFd_ = -1;
     int outFd_ = -1;
+    Clock::time_point started_;
     bool exited_ = false;
     int waitStatus_ = 0;
     bool eof_ = false;
@@ -169,6 +241,32 @@ public:
                                    std::string *type = nullptr);
     bool IsTransientFor(Window w, Window owner);
 
+    // The same for a window class, as the fault tests look for a dialog: 0 for none.
+    Window Await(const char *cls, Program &program, std::chrono::milliseconds bound = 30s);
+
+    // Window manager matters.
+    // A plain top-level window standing for the user's work, mapped and viewable.
+    Window OpenBusyWindow(int x, int y, int width, int height);
+    // Asks the window manager to activate a window as a pager would.
+    void Activate(Window w);
+    // The keyboard focus is on the window or inside it.
+    bool HasFocus(Window w);
+    // The window manager's frame: the ancestor that is a child of the root.
+    Window Frame(Window w);
+    // The frame of a is stacked above the frame of b.
+    bool IsAbove(Window a, Window b);
+    std::vector<std::string> Atoms(Window w, const char *property);
+    // The first 32-bit item of a CARDINAL property; -1 when there is none.
+    int64 Cardinal(Window w, const char *property);
+    // A text property such as WM_CLIENT_MACHINE.
+    std::string Text(Window w, const char *property);
+    // WM_HINTS: whether it asks for input and whether it is flagged urgent.
+    bool AcceptsInput(Window w);
+    bool Urgent(Window w);
+    void MovePointer(int rootX, int rootY);
+    // A window manager's WM_DELETE_WINDOW message.
+    void SendDeleteWindow(Window w);
+
     void Click(Window w);
     void ClickAt(Window w, int x, int y);
     void MovePointerTo(Window w);
@@ -215,10 +313,13 @@ private:
 // Sleeps for the given time while checking that the program stays silent.
 bool StaysSilent(Program &p, std::chrono::milliseconds time);
 
-// One private display, openbox when asked, and the program on it.
+// One private display, a window manager when asked (openbox unless named), and
+// the program on it.
 class Session {
 public:
     explicit Session(bool windowManager, int width = 1280, int height = 800);
+    // The screen split into side-by-side monitors before the window manager starts.
+    Session(const std::string &windowManager, int width, int height, int monitors = 1);
     Program &Start(const std::string &request,
                    std::vector<std::pair<std::string, std::string>> vars = {});
     // The dialog's main window (class OrvUI or ORVProgress), once it is laid out.

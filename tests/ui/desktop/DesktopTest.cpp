@@ -1,0 +1,161 @@
+// The dialogs as users meet them: a window manager runs, a large window with
+// the keyboard is already open, and the screen is two 1920x1080 monitors side
+// by side. Each window manager gets one server for all its cases.
+//
+// ORV_DESKTOP_SHOTS=<dir> also saves a picture of the left monitor per
+// window manager, and every run prints one row of the desktop table.
+#include "DialogTest.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+const int kMonitorWidth = 1920, kMonitorHeight = 1080;
+// Where a person would still be working: on the busy window, away from the dialog.
+const int kPointerOffset = 300;
+// A key guard may ignore keys for a moment after the dialog maps.
+const auto kKeyGuard = 1200ms;
+
+// mutter takes its monitors from the RandR outputs alone, and Xvfb has one:
+// to it the split screen is one monitor, and it centres every dialog on it
+// whatever position the dialog asks for.
+bool SeesSplitMonitors(const std::string &wm) {
+    return wm != "mutter";
+}
+
+struct Placed {
+    int dx = 0, dy = 0;  // frame centre minus the expected centre
+    bool inside = false; // within the monitor
+};
+
+// The frame, with the window manager's decoration, against the monitor.
+Placed PlacementOn(XClient &x, Window shell, int monitor, bool splitSeen) {
+    Geometry f = x.Geom(x.Frame(shell));
+    int width = f.width + 2 * f.border, height = f.height + 2 * f.border;
+    int left = monitor * kMonitorWidth;
+    int centreX = splitSeen ? left + kMonitorWidth / 2 : kMonitorWidth;
+    Placed p;
+    p.dx = f.x + width / 2 - centreX;
+    p.dy = f.y + height / 2 - kMonitorHeight / 2;
+    p.inside = f.x >= left && f.x + width <= left + kMonitorWidth;
+    return p;
+}
+
+void Screenshot(const XServer &server, const std::string &wm) {
+    const char *dir = getenv("ORV_DESKTOP_SHOTS");
+    if (!dir || !*dir)
+        return;
+    std::string file = std::string(dir) + "/desktop-" + wm + ".png";
+    RunTool({"import", "-window", "root", "-crop", "1920x1080+0+0", "+repage", file},
+            server.Name());
+}
+
+class Desktop : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
+    const std::string wm = GetParam();
+    const bool ewmh = WindowManager::Ewmh(wm);
+    const bool split = SeesSplitMonitors(wm);
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    Window busy = s.x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
+    ASSERT_NE(busy, 0u);
+    // Without EWMH the keyboard follows the pointer.
+    s.x.MovePointer(kPointerOffset, kPointerOffset);
+    if (ewmh)
+        s.x.Activate(busy);
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }))
+        << wm << " never gave the keyboard to the busy window";
+    const int busyWidth = s.x.Geom(busy).width;
+
+    // Left monitor, where the pointer and the user's work are.
+    s.Start(ProgressRequest{}.Bytes());
+    Window shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto mapped = Clock::now();
+    const Geometry asked = s.x.Geom(shell);
+    bool onTop = s.x.IsAbove(shell, busy);
+    EXPECT_TRUE(onTop) << "the dialog opened beneath the busy window";
+    bool focused = s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get());
+    if (ewmh) {
+        EXPECT_TRUE(focused) << wm << " did not act on the activation request";
+    } else {
+        EXPECT_FALSE(focused);
+        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+            << "a dialog without the keyboard must ask for attention";
+        Geometry g = s.x.Geom(shell);
+        s.x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
+        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()));
+    }
+    Placed left = PlacementOn(s.x, shell, 0, split);
+    EXPECT_LE(std::abs(left.dx), 40);
+    EXPECT_LE(std::abs(left.dy), 40);
+    EXPECT_TRUE(left.inside || !split) << "the frame straddles the seam";
+    // Tiled, the dialog would be stretched and the busy window halved.
+    EXPECT_EQ(s.x.Geom(shell).width, asked.width);
+    EXPECT_EQ(s.x.Geom(busy).width, busyWidth);
+    Screenshot(s.server, wm);
+    std::this_thread::sleep_until(mapped + kKeyGuard);
+    s.x.CtrlH();
+    Outcome first = s.Finish();
+    ExpectAnswer(first, "OK");
+
+    // Right monitor: the pointer moves there, and so does the dialog.
+    s.x.MovePointer(kMonitorWidth + kPointerOffset, kPointerOffset);
+    s.Start(ProgressRequest{}.Bytes());
+    shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    Placed right = PlacementOn(s.x, shell, 1, split);
+    EXPECT_LE(std::abs(right.dx), 40);
+    EXPECT_LE(std::abs(right.dy), 40);
+    EXPECT_TRUE(right.inside || !split) << "the frame straddles the seam";
+    auto widgets = s.x.Widgets(shell);
+    ASSERT_EQ(widgets.size(), 2u);
+    s.x.Click(widgets[1]);
+    ExpectAnswer(s.Finish(), "OK");
+
+    std::ostringstream row;
+    row << "| " << wm << " | " << WindowManager::Version(wm) << " | " << (onTop ? "yes" : "no")
+        << " | " << (focused ? "yes (activation)" : "no: urgency hint; pointer focus") << " | "
+        << (first.out == "OK\n" ? "yes" : "no") << " | " << (split ? "monitor" : "screen")
+        << " centre " << left.dx << ", " << left.dy << " | "
+        << (left.inside && right.inside ? "yes" : "no: one monitor to it") << " (" << right.dx
+        << ", " << right.dy << ") |";
+    std::cout << "DESKTOP-ROW " << row.str() << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop, ::testing::ValuesIn(WindowManager::Names()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+// The compositor places and decorates the window; the close button is at the
+// right end of the title bar it draws above the window.
+TEST(Xwayland, RemindAnswersOnItsButtonAndOnTheCompositorsClose) {
+    XServer host(1280, 800);
+    WestonXwayland weston(host);
+    XClient x(weston.Name());
+    {
+        Program p(RemindRequest{}.Bytes(), {weston.Name(), {}});
+        Window shell = x.Await(XClient::ByClass("OrvUI"), &p);
+        ASSERT_NE(shell, 0u) << p.Finish();
+        auto w = x.Widgets(shell);
+        ASSERT_EQ(w.size(), 4u);
+        x.Click(w[1]);
+        ExpectAnswer(p.Finish(), "RUNALL");
+    }
+    {
+        Program p(RemindRequest{}.Bytes(), {weston.Name(), {}});
+        Window shell = x.Await(XClient::ByClass("OrvUI"), &p);
+        ASSERT_NE(shell, 0u) << p.Finish();
+        Window frame = x.Frame(shell);
+        ASSERT_NE(frame, shell) << "weston frames its X windows";
+        Geometry g = x.Geom(shell);
+        x.ClickAt(frame, g.x + g.width - 10, g.y - 14);
+        ExpectAnswer(p.Finish(), "CLOSED");
+    }
+    x.Close();
+}
+
+} // namespace
