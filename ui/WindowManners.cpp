@@ -141,17 +141,29 @@ void SendToRoot(Display *display, Window w, Atom type, long a, long b, long c) {
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
-void DemandAttentionUnlessFocused(XtPointer client_data, XtIntervalId *) {
-    Widget shell = static_cast<Widget>(client_data);
+void SetAttention(Widget shell, bool demand) {
     Display *display = XtDisplay(shell);
-    Window w = XtWindow(shell);
-    if (HasFocus(display, w))
-        return;
-    XtVaSetValues(shell, XtNurgency, True, nullptr);
-    const long add = 1;
-    SendToRoot(display, w, Intern(display, "_NET_WM_STATE"), add,
+    XtVaSetValues(shell, XtNurgency, demand ? True : False, nullptr);
+    const long remove = 0, add = 1;
+    SendToRoot(display, XtWindow(shell), Intern(display, "_NET_WM_STATE"), demand ? add : remove,
                static_cast<long>(Intern(display, "_NET_WM_STATE_DEMANDS_ATTENTION")), 0);
     XFlush(display);
+}
+
+// The keyboard came late, or the user came to the dialog: the flag has done its work.
+void OnFocusIn(Widget shell, XtPointer, XEvent *event, Boolean *) {
+    if (event->type != FocusIn)
+        return;
+    XtRemoveEventHandler(shell, FocusChangeMask, False, OnFocusIn, nullptr);
+    SetAttention(shell, false);
+}
+
+void DemandAttentionUnlessFocused(XtPointer client_data, XtIntervalId *) {
+    Widget shell = static_cast<Widget>(client_data);
+    if (HasFocus(XtDisplay(shell), XtWindow(shell)))
+        return;
+    SetAttention(shell, true);
+    XtAddEventHandler(shell, FocusChangeMask, False, OnFocusIn, nullptr);
 }
 
 void CancelCheck(Widget, XtPointer client_data, XtPointer) {

@@ -87,6 +87,8 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
         Geometry g = s.x.Geom(shell);
         s.x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
         ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()));
+        EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()))
+            << "the flag stays after the user came to the dialog";
     }
     Placed left = PlacementOn(s.x, shell, 0, split);
     EXPECT_LE(std::abs(left.dx), 40);
