@@ -38,7 +38,7 @@ if tail -n +2 <<<"$description" | grep -v '^ [^ ;]' >/dev/null; then
   fail "malformed long description: $description"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libx11-6 libxt6 libxaw7; do
+for d in libx11-6 libxt6 libxaw7 libxrandr2; do
   grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"
