@@ -1,5 +1,7 @@
 #include "ui/WindowManners.h"
 
+#include "ui/Dialog.h"
+
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
@@ -158,16 +160,14 @@ void OnFocusIn(Widget shell, XtPointer, XEvent *event, Boolean *) {
     SetAttention(shell, false);
 }
 
+// Keyed by the window, not the widget: the preview may be gone by now.
 void DemandAttentionUnlessFocused(XtPointer client_data, XtIntervalId *) {
-    Widget shell = static_cast<Widget>(client_data);
-    if (HasFocus(XtDisplay(shell), XtWindow(shell)))
+    Window w = static_cast<Window>(reinterpret_cast<uintptr_t>(client_data));
+    Widget shell = toplevel ? XtWindowToWidget(XtDisplay(toplevel), w) : nullptr;
+    if (!shell || HasFocus(XtDisplay(shell), w))
         return;
     SetAttention(shell, true);
     XtAddEventHandler(shell, FocusChangeMask, False, OnFocusIn, nullptr);
-}
-
-void CancelCheck(Widget, XtPointer client_data, XtPointer) {
-    XtRemoveTimeOut(static_cast<XtIntervalId>(reinterpret_cast<uintptr_t>(client_data)));
 }
 
 void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
@@ -183,10 +183,8 @@ void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
         SendToRoot(display, w, Intern(display, "_NET_ACTIVE_WINDOW"), cSourcePager,
                    static_cast<long>(ServerTime(shell)), 0);
     XFlush(display);
-    XtIntervalId check = XtAppAddTimeOut(XtWidgetToApplicationContext(shell), cFocusGraceMs,
-                                         DemandAttentionUnlessFocused, shell);
-    // The preview may close before the check comes due.
-    XtAddCallback(shell, XtNdestroyCallback, CancelCheck, reinterpret_cast<XtPointer>(check));
+    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), cFocusGraceMs,
+                    DemandAttentionUnlessFocused, reinterpret_cast<XtPointer>(uintptr_t{w}));
 }
 
 } // namespace
