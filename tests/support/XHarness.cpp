@@ -340,6 +340,29 @@ void WindowManager::Start(const std::string &display, const std::vector<std::str
         if (!ready)
             std::this_thread::sleep_for(20ms);
     }
+    // openbox names itself before it manages windows, and leaves a window mapped
+    // in between unmapped for good: ready means a probe window got mapped, and a
+    // probe that does not within a second is replaced.
+    bool managing = false;
+    while (ready && !managing && Clock::now() < deadline) {
+        Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        XSizeHints size{};
+        size.flags = USPosition | USSize; // twm would have the user place it
+        size.width = size.height = 10;
+        XSetWMNormalHints(dpy, probe, &size);
+        XMapWindow(dpy, probe);
+        XSync(dpy, False);
+        auto retry = Clock::now() + 1s;
+        while (!managing && Clock::now() < retry) {
+            XWindowAttributes a;
+            managing = XGetWindowAttributes(dpy, probe, &a) && a.map_state == IsViewable;
+            if (!managing)
+                std::this_thread::sleep_for(20ms);
+        }
+        XDestroyWindow(dpy, probe);
+        XSync(dpy, False);
+    }
+    ready = ready && managing;
     XCloseDisplay(dpy);
     if (!ready) {
         Terminate(pid_, true);
