@@ -4,10 +4,10 @@
 #include "ui/Dialog.h"
 #include "ui/Scale.h"
 #include "ui/Scrolling.h"
+#include "ui/WindowManners.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
-#include <X11/Xatom.h>
 #include <X11/Xaw/List.h>
 #include <X11/Xaw/Viewport.h>
 
@@ -26,7 +26,7 @@ struct KeyWindow {
     std::string closeAction;
     // The message text that the paging keys scroll, or null.
     Widget reading = nullptr;
-    // Server time of the last map; keys are dropped until it is known.
+    // Server time of the last map; keys are dropped while unmapped.
     bool mapTimeKnown = false;
     uint32 mapTime = 0;
 };
@@ -60,10 +60,6 @@ const char keyTranslations[] = "#override\n"
 // grows or draws differently.
 constexpr int cRingGap = 1;
 constexpr int cRingThickness = 2;
-
-Atom MapTimeAtom(Display *display) {
-    return XInternAtom(display, "_ORVUI_MAP_TIME", False);
-}
 
 KeyWindow *WindowOf(Widget w) {
     while (w && !XtIsShell(w))
@@ -287,30 +283,14 @@ XtActionsRec focusActions[] = {
     {const_cast<char *>("GuardedAction"), GuardedAction},
 };
 
-// A map starts the guard; its server time comes back with the notice of a
-// zero-length append to a property of the window.
+// A map starts the guard, timed by the server's clock, which key events carry too.
 void TrackMapping(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
     auto *k = static_cast<KeyWindow *>(client_data);
-    Display *display = XtDisplay(w);
-    switch (event->type) {
-    case MapNotify: {
+    if (event->type == MapNotify) {
+        k->mapTime = static_cast<uint32>(ServerTime(w));
+        k->mapTimeKnown = true;
+    } else if (event->type == UnmapNotify) {
         k->mapTimeKnown = false;
-        unsigned char none = 0;
-        XChangeProperty(display, XtWindow(w), MapTimeAtom(display), XA_INTEGER, 8, PropModeAppend,
-                        &none, 0);
-        break;
-    }
-    case UnmapNotify:
-        k->mapTimeKnown = false;
-        break;
-    case PropertyNotify:
-        if (event->xproperty.atom == MapTimeAtom(display)) {
-            k->mapTime = static_cast<uint32>(event->xproperty.time);
-            k->mapTimeKnown = true;
-        }
-        break;
-    default:
-        break;
     }
 }
 
@@ -348,7 +328,7 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
 
     XtOverrideTranslations(shell, XtParseTranslationTable(keyTranslations));
     XtSetKeyboardFocus(shell, shell);
-    XtAddEventHandler(shell, StructureNotifyMask | PropertyChangeMask, False, TrackMapping, k);
+    XtAddEventHandler(shell, StructureNotifyMask, False, TrackMapping, k);
     std::vector<Widget> parents;
     for (Widget w : k->widgets) {
         Widget parent = XtParent(Frame(w));

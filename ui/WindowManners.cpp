@@ -107,8 +107,9 @@ bool HasFocus(Display *display, Window w) {
     return false;
 }
 
-// The server's time now, from the notice of a property change the window
-// makes itself; the window manager drops requests stamped with no time.
+} // namespace
+
+// The window manager drops requests stamped with no time.
 Time ServerTime(Widget shell) {
     Display *display = XtDisplay(shell);
     Window w = XtWindow(shell);
@@ -128,6 +129,8 @@ Time ServerTime(Widget shell) {
     XSelectInput(display, w, attributes.your_event_mask);
     return event.xproperty.time;
 }
+
+namespace {
 
 void SendToRoot(Display *display, Window w, Atom type, long a, long b, long c) {
     XEvent event;

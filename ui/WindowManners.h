@@ -14,3 +14,7 @@ void SetWindowManners(Widget shell);
 // window; where it still lacks the keyboard a moment later, flags it urgent.
 // Without a window manager nothing changes.
 void ActivateWhenMapped(Widget shell);
+
+// The server's time now, read from the notice of a property change the window
+// makes itself; the window must be realized.
+Time ServerTime(Widget shell);
