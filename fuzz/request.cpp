@@ -2,9 +2,9 @@
 // command word, the fields of the request; an error ends through ExitCleanup,
 // which this build turns into a FuzzExit. The X part never runs.
 
-#include "ui/Request.h"
+#include "protocol/Request.h"
 #include "fuzz/FuzzExit.h"
-#include "ui/ExitCleanup.h"
+#include "protocol/ExitCleanup.h"
 
 #include <cerrno>
 #include <climits>

@@ -96,7 +96,7 @@ Restart needed: no"
     local name=$1 locale=$2 request=$3 text=$4
     shift 4
     "$build/bench/orv_startup" --runs "$runs" --name "$name" --env "LC_ALL=$locale" "$@" \
-      --stdin "$request" -- "$build/ui/orvui" ::: xmessage -center "$text"
+      --stdin "$request" -- "$build/dialogs/orvui" ::: xmessage -center "$text"
   }
   # The shipped app-defaults as an installed package has them; xmessage keeps its own.
   shipped=(--env "XAPPLRESDIR=$root/packaging/app-defaults/")

@@ -28,7 +28,7 @@ request=$(printf 'REMIND:AUTO\nAUTOTIME:10\nREMINDTIME:3600\nMAXREMINDTIME:86400
 echo "Showing a REMIND dialog for 10 seconds (press a button, or let the countdown answer)..."
 ( sleep 3; import -window root build/demo.png 2>/dev/null || true ) &
 set +e
-answer=$(printf '%s' "$request" | ./build/ui/orvui)
+answer=$(printf '%s' "$request" | ./build/dialogs/orvui)
 status=$?
 set -e
 echo "answer: $answer"

@@ -43,4 +43,4 @@ export XFILESEARCHPATH="$PWD/packaging/app-defaults/%N%S"
 unset XUSERFILESEARCHPATH XAPPLRESDIR XENVIRONMENT
 
 mkdir -p docs
-"$build/tests/ui/dialog/ui_dialog_screens" docs xlat packaging/app-defaults
+"$build/tests/dialogs/ui_dialog_screens" docs xlat packaging/app-defaults

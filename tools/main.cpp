@@ -6,7 +6,7 @@
 #include "files/FileReadingPath.h"
 #include "tools/XlatCatalog.h"
 #include "tools/XlatCheck.h"
-#include "ui/glyphs/FontSetGlyphs.h"
+#include "tools/glyphs/FontSetGlyphs.h"
 
 #include <clocale>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "ToolRun.h"
 #include "tests/support/XHarness.h"
-#include "ui/glyphs/FontSetGlyphs.h"
+#include "tools/glyphs/FontSetGlyphs.h"
 
 #include <gtest/gtest.h>
 // After GoogleTest, whose templates use the names of Xlib's macros.

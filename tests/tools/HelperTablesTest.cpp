@@ -1,8 +1,8 @@
 // The kit's list of texts against the helper's own tables.
 
+#include "dialogs/Countdown.h"
+#include "dialogs/RemindChoices.h"
 #include "tools/XlatCatalog.h"
-#include "ui/Countdown.h"
-#include "ui/RemindChoices.h"
 
 #include <gtest/gtest.h>
 

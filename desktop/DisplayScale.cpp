@@ -1,0 +1,274 @@
+// The display scale: where the factor comes from, and the toolkit's resources
+// (fonts, font sets, distances) rewritten by it.
+
+#include "desktop/DisplayScale.h"
+
+#include "desktop/Scale.h"
+
+#include <X11/StringDefs.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Resources that hold pixels: a value in the database is taken as meant for a
+// 96 dpi screen and scaled like the dialogs' own sizes.
+const char *const cPixelResources[] = {
+    "borderWidth",   "defaultDistance", "horizDistance",      "vertDistance",
+    "internalWidth", "internalHeight",  "leftMargin",         "rightMargin",
+    "topMargin",     "bottomMargin",    "thickness",          "minimumThumb",
+    "rowSpacing",    "columnSpacing",   "highlightThickness", "shadowWidth",
+};
+
+// The toolkit's own pixel defaults of the widgets the dialogs use; entries the
+// database already has win over these.
+struct PixelDefault {
+    const char *specifier;
+    int pixels;
+};
+const PixelDefault cPixelDefaults[] = {
+    {"*Form*borderWidth", 1},
+    {"*Form.defaultDistance", 4},
+    {"*Label.internalWidth", 4},
+    {"*Label.internalHeight", 2},
+    {"*Command.internalWidth", 4},
+    {"*Command.internalHeight", 2},
+    {"*Command.highlightThickness", 2},
+    {"*Text.leftMargin", 2},
+    {"*Text.rightMargin", 4},
+    {"*Text.topMargin", 2},
+    {"*Text.bottomMargin", 2},
+    {"*Scrollbar.thickness", 14},
+    {"*Scrollbar.minimumThumb", 7},
+    {"*List.internalWidth", 2},
+    {"*List.internalHeight", 2},
+    {"*List.columnSpacing", 6},
+    {"*List.rowSpacing", 2},
+};
+
+// What the toolkit loads when no font is named.
+const char cToolkitDefaultFont[] = "-*-*-*-R-*-*-*-120-*-*-*-*-ISO8859-*";
+const char cToolkitDefaultFontSet[] = "-*-*-*-R-*-*-*-120-*-*-*-*";
+
+class FontSizes {
+public:
+    explicit FontSizes(Display *display) : display_(display) {}
+    std::vector<int> operator()(const std::string &pattern) {
+        auto known = cache_.find(pattern);
+        if (known != cache_.end())
+            return known->second;
+        std::vector<int> &sizes = cache_[pattern];
+        int count = 0;
+        char **names = XListFonts(display_, pattern.c_str(), 10000, &count);
+        for (int i = 0; i < count; i++) {
+            // The pixel size is the seventh field.
+            const char *p = names[i];
+            for (int dashes = 0; *p && dashes < 7; p++)
+                if (*p == '-')
+                    dashes++;
+            if (*p >= '0' && *p <= '9')
+                sizes.push_back(atoi(p));
+        }
+        if (names)
+            XFreeFontNames(names);
+        return sizes;
+    }
+
+private:
+    Display *display_;
+    std::map<std::string, std::vector<int>> cache_;
+};
+
+// The full XLFD name of the font the server picks for a name, such as the
+// alias "fixed"; empty when it has none.
+std::string ResolvedFontName(Display *display, const char *name) {
+    XFontStruct *font = XLoadQueryFont(display, name);
+    if (!font)
+        return "";
+    std::string full;
+    unsigned long atom = 0;
+    if (XGetFontProperty(font, XA_FONT, &atom)) {
+        if (char *text = XGetAtomName(display, static_cast<Atom>(atom))) {
+            full = text;
+            XFree(text);
+        }
+    }
+    XFreeFont(display, font);
+    return full;
+}
+
+std::string ScaledFont(Display *display, const std::string &name, FontSizes &sizes) {
+    std::string scaled = ScaleFontName(name, gDisplayScale, std::ref(sizes));
+    if (scaled != name)
+        return scaled;
+    std::string full = ResolvedFontName(display, name.c_str());
+    return full.empty() ? name : ScaleFontName(full, gDisplayScale, std::ref(sizes));
+}
+
+std::string ScaledFontSet(const std::string &names, FontSizes &sizes) {
+    return ScaleFontSetNames(names, gDisplayScale, std::ref(sizes));
+}
+
+// The font set the toolkit would make by default, named by its fonts.
+std::string DefaultFontSetNames(Display *display) {
+    char **missing = nullptr;
+    int missingCount = 0;
+    char *defaultString = nullptr;
+    XFontSet set =
+        XCreateFontSet(display, cToolkitDefaultFontSet, &missing, &missingCount, &defaultString);
+    if (missing)
+        XFreeStringList(missing);
+    if (!set)
+        return "";
+    XFontStruct **fonts = nullptr;
+    char **names = nullptr;
+    int count = XFontsOfFontSet(set, &fonts, &names);
+    std::string list;
+    for (int i = 0; i < count; i++) {
+        std::string full = ResolvedFontName(display, names[i]);
+        if (!list.empty())
+            list += ',';
+        list += full.empty() ? names[i] : full;
+    }
+    XFreeFontSet(display, set);
+    return list;
+}
+
+struct Entry {
+    std::vector<XrmBinding> bindings;
+    std::vector<XrmQuark> quarks;
+    std::string value;
+};
+
+Bool Collect(XrmDatabase *, XrmBindingList bindings, XrmQuarkList quarks, XrmRepresentation *type,
+             XrmValue *value, XPointer closure) {
+    if (*type != XrmPermStringToQuark(XtRString) || !value->addr)
+        return False;
+    Entry e;
+    for (int i = 0; quarks[i] != NULLQUARK; i++) {
+        e.bindings.push_back(bindings[i]);
+        e.quarks.push_back(quarks[i]);
+    }
+    e.quarks.push_back(NULLQUARK);
+    e.value.assign(value->addr, strnlen(value->addr, value->size));
+    reinterpret_cast<std::vector<Entry> *>(closure)->push_back(std::move(e));
+    return False;
+}
+
+bool IsPixelResource(XrmQuark q) {
+    for (const char *name : cPixelResources)
+        if (q == XrmPermStringToQuark(name))
+            return true;
+    return false;
+}
+
+// An entry that names another application first cannot reach our widgets.
+bool ForOtherApplication(const Entry &e, Display *display) {
+    if (e.bindings.empty() || e.bindings[0] != XrmBindTightly)
+        return false;
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(display, &name, &cls);
+    XrmQuark first = e.quarks[0];
+    return first != XrmStringToQuark(name ? name : "") &&
+           first != XrmStringToQuark(cls ? cls : "") && first != XrmPermStringToQuark("?");
+}
+
+void ScaleDatabase(Display *display, XrmDatabase *db) {
+    std::vector<Entry> entries;
+    XrmQuark none = NULLQUARK;
+    XrmEnumerateDatabase(*db, &none, &none, XrmEnumAllLevels, Collect,
+                         reinterpret_cast<XPointer>(&entries));
+    FontSizes sizes(display);
+    const XrmQuark font = XrmPermStringToQuark("font"), fontSet = XrmPermStringToQuark("fontSet"),
+                   defaultFont = XrmPermStringToQuark("xtDefaultFont"),
+                   defaultFontSet = XrmPermStringToQuark("xtDefaultFontSet");
+    bool haveDefaultFont = false, haveDefaultFontSet = false;
+    for (Entry &e : entries) {
+        if (ForOtherApplication(e, display))
+            continue;
+        XrmQuark last = e.quarks[e.quarks.size() - 2];
+        std::string scaled;
+        if (last == font || last == defaultFont) {
+            haveDefaultFont |= last == defaultFont;
+            scaled = ScaledFont(display, e.value, sizes);
+        } else if (last == fontSet || last == defaultFontSet) {
+            haveDefaultFontSet |= last == defaultFontSet;
+            scaled = ScaledFontSet(e.value, sizes);
+        } else if (IsPixelResource(last)) {
+            char *end = nullptr;
+            long n = strtol(e.value.c_str(), &end, 10);
+            if (end == e.value.c_str() || n < 0 || n > 1000)
+                continue;
+            scaled = std::to_string(Scaled(static_cast<int>(n)));
+        } else {
+            continue;
+        }
+        XrmQPutStringResource(db, e.bindings.data(), e.quarks.data(), scaled.c_str());
+    }
+
+    XrmDatabase defaults = nullptr;
+    for (const PixelDefault &d : cPixelDefaults)
+        XrmPutStringResource(&defaults, d.specifier, std::to_string(Scaled(d.pixels)).c_str());
+    if (!haveDefaultFont) {
+        std::string scaled = ScaledFont(display, cToolkitDefaultFont, sizes);
+        if (scaled != cToolkitDefaultFont)
+            XrmPutStringResource(&defaults, "*xtDefaultFont", scaled.c_str());
+    }
+    if (!haveDefaultFontSet) {
+        std::string names = DefaultFontSetNames(display);
+        if (!names.empty())
+            XrmPutStringResource(&defaults, "*xtDefaultFontSet",
+                                 ScaledFontSet(names, sizes).c_str());
+    }
+    // Entries already there stay: the administrator's and the app-defaults'.
+    XrmCombineDatabase(defaults, db, False);
+}
+
+std::string XftDpi(Display *display) {
+    const char *server = XResourceManagerString(display);
+    if (!server)
+        return "";
+    XrmDatabase db = XrmGetStringDatabase(server);
+    std::string dpi;
+    char *type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi.assign(value.addr, strnlen(value.addr, value.size));
+    XrmDestroyDatabase(db);
+    return dpi;
+}
+
+std::string ScaleResource(Widget shell) {
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(XtDisplay(shell), &name, &cls);
+    std::string fullName = std::string(name ? name : "") + ".scale";
+    std::string fullClass = std::string(cls ? cls : "") + ".Scale";
+    char *type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(XtScreenDatabase(XtScreen(shell)), fullName.c_str(), fullClass.c_str(),
+                       &type, &value) &&
+        value.addr)
+        return std::string(value.addr, strnlen(value.addr, value.size));
+    return "";
+}
+
+} // namespace
+
+void ApplyDisplayScale(Widget shell) {
+    Display *display = XtDisplay(shell);
+    std::string resource = ScaleResource(shell), dpi = XftDpi(display);
+    gDisplayScale =
+        ChooseDisplayScale(getenv("ORVUI_SCALE"), resource.empty() ? nullptr : resource.c_str(),
+                           dpi.empty() ? nullptr : dpi.c_str());
+    if (gDisplayScale == 1)
+        return;
+    XrmDatabase db = XtScreenDatabase(XtScreen(shell));
+    ScaleDatabase(display, &db);
+}

@@ -1,0 +1,202 @@
+// ACTIONUI: the agent's message and an accept button; on request a preview
+// window, a cancel button, the remind row and a countdown that accepts.
+
+#include "dialogs/Dialogs.h"
+
+#include "desktop/Scale.h"
+#include "desktop/WindowManners.h"
+#include "desktop/WindowTitle.h"
+#include "dialogs/Countdown.h"
+#include "dialogs/CountdownLabel.h"
+#include "dialogs/DialogState.h"
+#include "dialogs/DialogWindow.h"
+#include "dialogs/RemindChoices.h"
+#include "dialogs/RemindRow.h"
+#include "input/FocusManager.h"
+#include "input/Scrolling.h"
+#include "protocol/ExitCleanup.h"
+#include "protocol/Request.h"
+#include "texts/LocaleText.h"
+#include "texts/Xlate.h"
+
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xaw/Command.h>
+#include <X11/Xaw/Form.h>
+
+namespace {
+
+void ok_command(Widget, XtPointer, XtPointer) {
+    ExitCleanup(0, "OK");
+}
+
+void cancel_command(Widget, XtPointer, XtPointer) {
+    ExitCleanup(0, "CANCEL");
+}
+
+void preview_command(Widget w, XtPointer, XtPointer);
+
+void Ok(Widget w, XEvent *, String *, Cardinal *) {
+    ok_command(w, nullptr, nullptr);
+}
+void Cancel(Widget w, XEvent *, String *, Cardinal *) {
+    cancel_command(w, nullptr, nullptr);
+}
+void Preview(Widget w, XEvent *, String *, Cardinal *) {
+    preview_command(w, nullptr, nullptr);
+}
+
+XtActionsRec actionUIActions[] = {
+    {const_cast<char *>("Remind again"), Remind},
+    {const_cast<char *>("Preview"), Preview},
+    {const_cast<char *>("Cancel"), Cancel},
+    {const_cast<char *>("Ok"), Ok},
+    {const_cast<char *>("SystemMenuClose"), SystemMenuClose},
+    {const_cast<char *>("PopupClose"), PopupClose},
+    {const_cast<char *>("Nothing"), nullptr},
+};
+
+const char actionUIShellTranslations[] = "<Message>WM_PROTOCOLS:  SystemMenuClose()\n";
+const char previewShellTranslations[] = "<Message>WM_PROTOCOLS:  PopupClose()\n";
+
+Stringy gPreviewHideLabel;
+
+void preview_command(Widget w, XtPointer, XtPointer) {
+    XtSetSensitive(w, False);
+    gDisabledButton = w;
+    if (gPreviewActive)
+        return;
+    gPreviewActive = true;
+
+    Position x = 0, y = 0;
+    XtVaGetValues(toplevel, XtNx, &x, XtNy, &y, nullptr);
+    WidgetArgs shellArgs;
+    shellArgs.International().Set(XtNx, x).Set(XtNy, y).Set(
+        XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
+    NoInputMethod(shellArgs);
+    Widget shell = XtCreatePopupShell("ORVagentPreview", transientShellWidgetClass, toplevel,
+                                      shellArgs.List(), shellArgs.Count());
+    XtOverrideTranslations(shell, XtParseTranslationTable(previewShellTranslations));
+    Widget form = XtCreateManagedWidget("popupform", formWidgetClass, shell, nullptr, 0);
+    Widget text = CreateMessageText("textpopup", form, 500, gPreviewString);
+
+    // Kept for the rest of the process; a failure here ends through the
+    // TranslationError line like every other translation.
+    if (gPreviewHideLabel.Null())
+        gPreviewHideLabel = WidgetText("Hide", XlateHideLabel);
+    WidgetArgs buttonArgs;
+    buttonArgs.International(gPreviewHideLabel)
+        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
+        .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text));
+    Widget button = XtCreateManagedWidget("okx", commandWidgetClass, form, buttonArgs.List(),
+                                          buttonArgs.Count());
+    CenterUnder(button, text);
+    XtAddCallback(button, XtNcallback, close_dialog, shell);
+
+    // The protocol goes on before the window is first mapped: a window
+    // manager that reads it only then would otherwise kill the helper when the
+    // preview is closed.
+    XtRealizeWidget(shell);
+    SetWindowTitle(shell, gTitleString);
+    SetDeleteWindowProtocol(shell);
+    SetWindowManners(shell);
+    ActivateWhenMapped(shell);
+    XtPopup(shell, XtGrabNone);
+    OverrideTextScrollbarTranslations(text);
+    AddTextReading(text);
+    ManageKeyboard(shell, {button}, button, "PopupClose", text);
+}
+
+} // namespace
+
+int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
+    static ActionUIRequest request;
+    if (const char *error = ReadActionUIRequest(stdin, modifiers, request))
+        ExitCleanup(-1, error);
+    xlateEnable = request.xlate;
+    gCount = request.autoTime;
+    gAutoMessageString = request.autoMessage.bytes.get();
+    if (request.remind) {
+        gSecondsToRemindCountdown = request.maxRemindTime;
+        gDisableRemindAllowed = request.remindTime > 0;
+    }
+    gTitleString = request.title.bytes.get();
+    gPreviewString = request.actionPreview.bytes.get();
+    if (xlateEnable) {
+        SetUpTranslation(request.xlatePath.Text());
+    } else {
+        char *texts[] = {request.title.bytes.get(), request.message.bytes.get(),
+                         request.buttonText.bytes.get(), request.autoMessage.bytes.get(),
+                         request.actionPreview.bytes.get()};
+        SetUpLocaleText(texts, 5);
+    }
+    if (TranslationError code = BuildRemindListStrings())
+        TranslationErrorExitCleanup(code);
+
+    Widget form = OpenDialogApplication("OrvUI", actionUIActions, XtNumber(actionUIActions),
+                                        actionUIShellTranslations, true, &argc, argv);
+
+    Widget textmain = CreateMessageText("textmain", form, 700, request.message.Text());
+    Widget above = textmain;
+    if (gCount != 0)
+        above =
+            CreateCountdownLabel(form, textmain, UpdateOKCountdownString, RefreshOKCountdownLabel);
+
+    static Stringy okLabel;
+    okLabel =
+        WidgetText(request.buttonText.Text(), [&] { return XlateText(request.buttonText.Text()); });
+    WidgetArgs okArgs;
+    okArgs.International(okLabel)
+        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(okLabel)))
+        .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
+    Widget ok =
+        XtCreateManagedWidget("ok", commandWidgetClass, form, okArgs.List(), okArgs.Count());
+    RightAlignUnder(ok, textmain);
+    XtAddCallback(ok, XtNcallback, ok_command, nullptr);
+
+    Widget preview = nullptr, cancel = nullptr;
+    if (request.preview) {
+        static Stringy previewLabel;
+        previewLabel = WidgetText("Preview Action...", XlatePreviewLabel);
+        WidgetArgs args;
+        args.International(previewLabel)
+            .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(previewLabel)))
+            .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
+        preview =
+            XtCreateManagedWidget("preview", commandWidgetClass, form, args.List(), args.Count());
+        XtAddCallback(preview, XtNcallback, preview_command, nullptr);
+    }
+
+    if (request.cancel) {
+        static Stringy cancelLabel;
+        cancelLabel = WidgetText("Cancel", XlateCancelLabel);
+        WidgetArgs args;
+        args.International(cancelLabel)
+            .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(cancelLabel)))
+            .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
+        cancel =
+            XtCreateManagedWidget("cancel", commandWidgetClass, form, args.List(), args.Count());
+        // The text's border is not counted here, unlike for "ok".
+        SetHorizDistance(cancel, ShiftFromDefaultPlace(textmain) + WidgetWidth(textmain) -
+                                     WidgetWidth(ok) - WidgetWidth(cancel) - Scaled(10));
+        XtAddCallback(cancel, XtNcallback, cancel_command, nullptr);
+    }
+
+    if (request.remind)
+        CreateRemindRow(form, request.preview || request.cancel ? ok : above, textmain,
+                        request.remindTime);
+
+    RealizeUnmapped(toplevel);
+    if (remindListViewport)
+        WidenRemindViewport();
+    MapCentred(toplevel);
+    OverrideTextScrollbarTranslations(textmain);
+    AddTextReading(textmain);
+    if (remindListViewport)
+        FinishRemindRow();
+    // The first focus defers or cancels, never accepts.
+    ManageKeyboard(toplevel, {ok, preview, cancel, buttonRemind, remindList},
+                   buttonRemind ? buttonRemind : cancel, "SystemMenuClose", textmain);
+    XtAppMainLoop(app_context);
+    return 0;
+}

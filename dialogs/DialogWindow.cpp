@@ -1,0 +1,264 @@
+// The window mechanics the dialogs share.
+
+#include "dialogs/DialogWindow.h"
+
+#include "desktop/DisplayScale.h"
+#include "desktop/Monitors.h"
+#include "desktop/Scale.h"
+#include "desktop/WindowManners.h"
+#include "desktop/WindowTitle.h"
+#include "dialogs/DialogState.h"
+#include "dialogs/ErrorHandlers.h"
+#include "format/XLateInitializer.h"
+#include "protocol/ExitActions.h"
+#include "protocol/ExitCleanup.h"
+#include "texts/LocaleText.h"
+#include "texts/Xlate.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <X11/Xaw/AsciiText.h>
+#include <X11/Xaw/Form.h>
+#include <X11/Xaw/Label.h>
+#include <X11/Xaw/List.h>
+#include <X11/Xaw/TextP.h>
+#include <X11/Xaw/XawImP.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The window manager's WM_DELETE_WINDOW request, and nothing else.
+bool IsDeleteWindowRequest(Widget w, XEvent *event) {
+    if (!event || event->type != ClientMessage)
+        return false;
+    Display *display = XtDisplay(w);
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", True);
+    Atom protocols = XInternAtom(display, "WM_PROTOCOLS", True);
+    return event->xclient.message_type == protocols &&
+           static_cast<Atom>(event->xclient.data.l[0]) == deleteWindow;
+}
+
+void ClosePreview(Widget shell) {
+    XtDestroyWidget(shell);
+    if (gDisabledButton)
+        XtSetSensitive(gDisabledButton, True);
+    gPreviewActive = false;
+}
+
+void CloseDialogApplication() {
+    WithdrawDialogWindows();
+    XtDestroyApplicationContext(app_context);
+}
+
+} // namespace
+
+void NoInputMethod(WidgetArgs &shellArgs) {
+    // Every text is read-only, so an input method would only cost its start.
+    shellArgs.Set(XtNopenIm, False);
+}
+
+void SetValue(Widget w, const char *name, XtArgVal value) {
+    WidgetArgs args;
+    args.Set(name, value);
+    XtSetValues(w, args.List(), args.Count());
+}
+
+WidgetArgs &WidgetArgs::Set(const char *name, XtArgVal value) {
+    XtSetArg(args[count], const_cast<char *>(name), value);
+    count++;
+    return *this;
+}
+
+WidgetArgs &WidgetArgs::International() {
+    if (xlateEnable)
+        Set(XtNinternational, True);
+    else if (LocaleTextOn())
+        NoFontSet();
+    return *this;
+}
+
+WidgetArgs &WidgetArgs::International(const char *text) {
+    if (ShowsLocaleText(text))
+        Set(XtNinternational, True);
+    else if (LocaleTextOn())
+        NoFontSet();
+    return *this;
+}
+
+// The toolkit converts a widget's font set even when the widget draws with its
+// font; in a multibyte locale that costs the server a look at every charset's
+// font, so a widget that never shows such text is spared it.
+void WidgetArgs::NoFontSet() {
+    Set(XtNfontSet, 0);
+}
+
+void SetUpTranslation(const char *libDirectory) {
+    XtSetLanguageProc(nullptr, nullptr, nullptr);
+    SetXlateLibLocation(libDirectory);
+    XLateInitializer::The();
+}
+
+Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardinal actionCount,
+                             const char *shellTranslations, bool toolkitHandlerFirst, int *argc,
+                             char **argv) {
+    XSetErrorHandler(X_ErrorHandler);
+    XSetIOErrorHandler(X_IOErrorHandler);
+    if (toolkitHandlerFirst)
+        XtSetErrorHandler(Xt_ErrorHandler);
+    WidgetArgs args;
+    args.International().Set(XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
+    NoInputMethod(args);
+    toplevel = XtOpenApplication(&app_context, appClass, nullptr, 0, argc, argv, nullptr,
+                                 applicationShellWidgetClass, args.List(), args.Count());
+    if (!toplevel)
+        ExitCleanup(-1, "Error: failed XtOpenApplication");
+    AddExitAction(CloseDialogApplication);
+    XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
+    ApplyDisplayScale(toplevel);
+    XtAppAddActions(app_context, actions, actionCount);
+    XtOverrideTranslations(toplevel, XtParseTranslationTable(shellTranslations));
+    return XtCreateManagedWidget("form", formWidgetClass, toplevel, nullptr, 0);
+}
+
+Widget CreateMessageText(const char *name, Widget parent, Dimension width, const char *text) {
+    WidgetArgs args;
+    args.International(text)
+        .Set(XtNtype, XawAsciiString)
+        .Set(XtNwidth, Scaled(width))
+        .Set(XtNheight, Scaled(100))
+        .Set(XtNstring, reinterpret_cast<XtArgVal>(text))
+        .Set(XtNscrollVertical, XawtextScrollAlways)
+        .Set(XtNwrap, XawtextWrapWord);
+    return XtCreateManagedWidget(name, asciiTextWidgetClass, parent, args.List(), args.Count());
+}
+
+Dimension WidgetWidth(Widget w) {
+    Dimension width = 0;
+    XtVaGetValues(w, XtNwidth, &width, nullptr);
+    return width;
+}
+
+Dimension WidgetBorderWidth(Widget w) {
+    Dimension border = 0;
+    XtVaGetValues(w, XtNborderWidth, &border, nullptr);
+    return border;
+}
+
+Position WidgetX(Widget w) {
+    Position x = 0;
+    XtVaGetValues(w, XtNx, &x, nullptr);
+    return x;
+}
+
+void SetHorizDistance(Widget w, int distance) {
+    SetValue(w, XtNhorizDistance, distance);
+}
+
+// The rules measure from the form's edge, which is right while the aligned
+// widget stands at the toolkit's own distance from it; the package's
+// app-defaults move it further in, and the button has to follow.
+int ShiftFromDefaultPlace(Widget aligned) {
+    // The toolkit's default distance, as the display scale makes it.
+    const int toolkitFormDistance = Scaled(4);
+    int distance = toolkitFormDistance;
+    XtVaGetValues(aligned, XtNhorizDistance, &distance, nullptr);
+    return distance - toolkitFormDistance;
+}
+
+void RightAlignUnder(Widget button, Widget text) {
+    SetHorizDistance(button, ShiftFromDefaultPlace(text) + WidgetWidth(text) +
+                                 2 * WidgetBorderWidth(text) - WidgetWidth(button));
+}
+
+void CenterUnder(Widget button, Widget above) {
+    SetHorizDistance(button,
+                     ShiftFromDefaultPlace(above) + (WidgetWidth(above) - WidgetWidth(button)) / 2);
+}
+
+void CenterDialogOnDisplay(Widget w) {
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XtNwidth, &width, XtNheight, &height, nullptr);
+    Screen *screen = DefaultScreenOfDisplay(XtDisplay(w));
+    ScreenArea area = DialogArea(XtDisplay(w), screen);
+    int x = area.x + (area.width - width) / 2;
+    int y = area.y + (area.height - height) / 2;
+    // Both at once, so the window moves in one step.
+    WidgetArgs args;
+    args.Set(XtNx, static_cast<Position>(x)).Set(XtNy, static_cast<Position>(y));
+    XtSetValues(w, args.List(), args.Count());
+}
+
+void SetDeleteWindowProtocol(Widget shell) {
+    Atom deleteWindow = XInternAtom(XtDisplay(shell), "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(XtDisplay(shell), XtWindow(shell), &deleteWindow, 1);
+}
+
+void RealizeUnmapped(Widget shell) {
+    XtSetMappedWhenManaged(shell, False);
+    XtRealizeWidget(shell);
+    SetWindowTitle(shell, gTitleString);
+}
+
+void MapCentred(Widget shell) {
+    CenterDialogOnDisplay(shell);
+    SetDeleteWindowProtocol(shell);
+    // The toolkit flags the position it set as PPosition only; window managers
+    // that place such windows themselves still keep a USPosition.
+    Display *display = XtDisplay(shell);
+    XSizeHints *hints = XAllocSizeHints();
+    if (hints) {
+        long supplied = 0;
+        if (!XGetWMNormalHints(display, XtWindow(shell), hints, &supplied))
+            hints->flags = 0;
+        Position x = 0, y = 0;
+        XtVaGetValues(shell, XtNx, &x, XtNy, &y, nullptr);
+        hints->flags |= USPosition | PPosition;
+        hints->x = x;
+        hints->y = y;
+        XSetWMNormalHints(display, XtWindow(shell), hints);
+        XFree(hints);
+    }
+    SetWindowManners(shell);
+    ActivateWhenMapped(shell);
+    XtSetMappedWhenManaged(shell, True);
+    XtMapWidget(shell);
+}
+
+void WithdrawDialogWindows() {
+    if (!toplevel || !XtIsRealized(toplevel))
+        return;
+    Display *display = XtDisplay(toplevel);
+    for (Cardinal i = 0; i < toplevel->core.num_popups; i++) {
+        Widget popup = toplevel->core.popup_list[i];
+        if (XtIsRealized(popup))
+            XUnmapWindow(display, XtWindow(popup));
+    }
+    XUnmapWindow(display, XtWindow(toplevel));
+    XFlush(display);
+}
+
+void SystemMenuClose(Widget w, XEvent *event, String *, Cardinal *) {
+    if (IsDeleteWindowRequest(w, event))
+        ExitCleanup(0, "CLOSED");
+}
+
+void PopupClose(Widget w, XEvent *event, String *, Cardinal *) {
+    if (IsDeleteWindowRequest(w, event))
+        ClosePreview(w);
+}
+
+void close_dialog(Widget, XtPointer client_data, XtPointer) {
+    ClosePreview(static_cast<Widget>(client_data));
+}
+
+void hide_command(Widget, XtPointer, XtPointer) {
+    ExitCleanup(0, "OK");
+}
+
+void Hide(Widget w, XEvent *, String *, Cardinal *) {
+    hide_command(w, nullptr, nullptr);
+}

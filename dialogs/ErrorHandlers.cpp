@@ -1,0 +1,27 @@
+// The X and toolkit error handlers and their line formats.
+
+#include "dialogs/ErrorHandlers.h"
+
+#include "protocol/ExitCleanup.h"
+
+#include <cstdio>
+
+int X_ErrorHandler(Display *display, XErrorEvent *event) {
+    static const char prefix[] = "XError: ";
+    char line[2048];
+    snprintf(line, sizeof line, "%sUnknown XError", prefix);
+    const int prefixLength = sizeof prefix - 1;
+    XGetErrorText(display, event->error_code, line + prefixLength,
+                  static_cast<int>(sizeof line) - prefixLength);
+    ExitCleanup(-1, line);
+}
+
+int X_IOErrorHandler(Display *) {
+    ExitCleanup(-1, "XIOError");
+}
+
+void Xt_ErrorHandler(String message) {
+    char line[2048];
+    snprintf(line, sizeof line, "XtError: %s", message ? message : "");
+    ExitCleanup(-1, line);
+}

@@ -1,0 +1,158 @@
+// The remind row: the "remind" button and the list of delays beside it, the
+// once-a-second trimming of the list and the remind answer.
+
+#include "dialogs/RemindRow.h"
+
+#include "desktop/Scale.h"
+#include "dialogs/DialogState.h"
+#include "dialogs/DialogWindow.h"
+#include "dialogs/RemindChoices.h"
+#include "input/FocusManager.h"
+#include "input/Scrolling.h"
+#include "protocol/ExitCleanup.h"
+#include "texts/Xlate.h"
+
+#include <X11/StringDefs.h>
+#include <X11/Xaw/Command.h>
+#include <X11/Xaw/List.h>
+#include <X11/Xaw/Viewport.h>
+
+Widget buttonRemind = nullptr;
+Widget remindListViewport = nullptr;
+Widget remindList = nullptr;
+
+namespace {
+
+Stringy gImmediatelyLabel;
+const char *gImmediatelyList[1];
+
+// Unmanaging and managing again makes the form lay the widget out anew.
+void Relayout(Widget w) {
+    XtUnmanageChild(w);
+    XtManageChild(w);
+}
+
+void ArmRemindListTimer() {
+    XtAppAddTimeOut(app_context, 1000, RefreshRemindList, nullptr);
+}
+
+// One trimming step; false when trimming has ended.
+bool TrimRemindList() {
+    int s = --gSecondsToRemindCountdown;
+    if (s == 0) {
+        if (gDisableRemindAllowed)
+            XtSetSensitive(buttonRemind, False);
+        else
+            ShowRemindImmediately();
+        return false;
+    }
+    int n = RemindRowsToKeep(inRemindListCount, s);
+    if (n == 0) {
+        ShowRemindImmediately();
+        return false;
+    }
+    if (n != inRemindListCount) {
+        inRemindListCount = n;
+        XawListChange(remindList, gRemindListStrings, n, 0, True);
+        remindIndex = ClampRemindIndex(remindIndex, n);
+        Relayout(remindList);
+        XawListHighlight(remindList, remindIndex);
+        ScrollListToCurrent(remindListViewport, remindList);
+    }
+    return true;
+}
+
+} // namespace
+
+void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTime) {
+    static Stringy label;
+    label = WidgetText("Remind Again", XlateRemindAgainLabel);
+    WidgetArgs buttonArgs;
+    buttonArgs.International()
+        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(label)))
+        .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
+    buttonRemind = XtCreateManagedWidget("remind", commandWidgetClass, form, buttonArgs.List(),
+                                         buttonArgs.Count());
+    XtAddCallback(buttonRemind, XtNcallback, remind_command, nullptr);
+
+    WidgetArgs viewportArgs;
+    viewportArgs.Set(XtNfromVert, reinterpret_cast<XtArgVal>(above))
+        .Set(XtNheight, Scaled(40))
+        .Set(XtNallowVert, True)
+        .Set(XtNforceBars, True);
+    remindListViewport = XtCreateManagedWidget("viewport", viewportWidgetClass, form,
+                                               viewportArgs.List(), viewportArgs.Count());
+    // The button's x reads 0 until the form's first layout; the shift moves
+    // the list along when app-defaults move the button in.
+    SetHorizDistance(remindListViewport, ShiftFromDefaultPlace(buttonRemind) +
+                                             WidgetX(buttonRemind) + WidgetWidth(buttonRemind) +
+                                             8 * WidgetBorderWidth(messageText));
+
+    WidgetArgs listArgs;
+    listArgs.International()
+        .Set(XtNlist, reinterpret_cast<XtArgVal>(gRemindListStrings))
+        .Set(XtNnumberStrings, inRemindListCount)
+        .Set(XtNdefaultColumns, 1);
+    remindList = XtCreateManagedWidget("list", listWidgetClass, remindListViewport, listArgs.List(),
+                                       listArgs.Count());
+    XtAddCallback(remindList, XtNcallback, remind_list_select, nullptr);
+    SetListButton(remindList, buttonRemind);
+
+    remindIndex = RemindIndexForSeconds(static_cast<unsigned int>(remindTime));
+    XawListHighlight(remindList, remindIndex);
+    ArmRemindListTimer();
+}
+
+void WidenRemindViewport() {
+    Widget scrollbar = XtNameToWidget(remindListViewport, "vertical");
+    if (!scrollbar)
+        return;
+    Dimension width = WidgetWidth(scrollbar) + WidgetWidth(remindListViewport);
+    XtUnmanageChild(remindListViewport);
+    SetValue(remindListViewport, XtNwidth, width);
+    XtManageChild(remindListViewport);
+}
+
+void FinishRemindRow() {
+    OverrideScrollbarTranslations(XtNameToWidget(remindListViewport, "vertical"));
+    ScrollListToCurrent(remindListViewport, remindList);
+    AddListWheel(remindList);
+}
+
+void RefreshRemindList(XtPointer, XtIntervalId *) {
+    if (gRemindImmediately || gSecondsToRemindCountdown == 0)
+        return;
+    bool more = false;
+    Translate([&] { more = TrimRemindList(); });
+    if (more)
+        ArmRemindListTimer();
+}
+
+void ShowRemindImmediately() {
+    static bool created = false;
+    if (!created) {
+        created = true;
+        gImmediatelyLabel = WidgetText(cRemindImmediatelyText, XlateImmediatelyLabel);
+        gImmediatelyList[0] = gImmediatelyLabel;
+    }
+    inRemindListCount = 1;
+    remindIndex = 0;
+    gRemindImmediately = true;
+    XawListChange(remindList, gImmediatelyList, 1, 0, True);
+    Relayout(remindList);
+    XawListHighlight(remindList, 0);
+    ScrollListToCurrent(remindListViewport, remindList);
+}
+
+void remind_list_select(Widget, XtPointer, XtPointer call_data) {
+    remindIndex = static_cast<XawListReturnStruct *>(call_data)->list_index;
+}
+
+void remind_command(Widget, XtPointer, XtPointer) {
+    char line[32];
+    ExitCleanup(0, RemindAnswerLine(line, sizeof line));
+}
+
+void Remind(Widget w, XEvent *, String *, Cardinal *) {
+    remind_command(w, nullptr, nullptr);
+}

@@ -1,0 +1,364 @@
+// The keyboard model of the dialog windows: focus order, focus frame, key
+// guard and the one key map of each window.
+
+#include "input/FocusManager.h"
+
+#include "core/Integers.h"
+#include "desktop/Scale.h"
+#include "desktop/WindowManners.h"
+#include "input/Scrolling.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+#include <X11/Xaw/List.h>
+#include <X11/Xaw/Viewport.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One keyboard-operable window.
+struct KeyWindow {
+    Widget shell = nullptr;
+    std::vector<Widget> widgets;
+    Widget focused = nullptr;
+    std::string closeAction;
+    // The message text that the paging keys scroll, or null.
+    Widget reading = nullptr;
+    // Server time of the last map; keys are dropped while unmapped.
+    bool mapTimeKnown = false;
+    uint32 mapTime = 0;
+};
+
+std::vector<std::unique_ptr<KeyWindow>> gKeyWindows;
+
+// Each list and the button that Return on it presses.
+std::vector<std::pair<Widget, Widget>> gListButtons;
+
+Widget ListButton(Widget w) {
+    for (const auto &entry : gListButtons)
+        if (entry.first == w)
+            return entry.second;
+    return nullptr;
+}
+
+// Bound on the shell, to which all keys of the window are sent: the shell
+// otherwise hands them to the form, and the message text under the pointer
+// would take them for itself.
+const char keyTranslations[] = "#override\n"
+                               "~Shift<Key>Tab: FocusNext()\n"
+                               "Shift<Key>Tab: FocusPrevious()\n"
+                               "<Key>ISO_Left_Tab: FocusPrevious()\n"
+                               "<Key>Return: FocusActivate()\n"
+                               "<Key>KP_Enter: FocusActivate()\n"
+                               "<Key>space: FocusActivate()\n"
+                               "<Key>Up: FocusSelect(Up)\n"
+                               "<Key>Down: FocusSelect(Down)\n"
+                               "<Key>Home: FocusSelect(Home)\n"
+                               "<Key>End: FocusSelect(End)\n"
+                               ":<Key>KP_Home: FocusSelect(Home)\n"
+                               ":<Key>KP_End: FocusSelect(End)\n"
+                               "<Key>Prior: FocusRead(pageup)\n"
+                               "<Key>Next: FocusRead(pagedown)\n"
+                               ":<Key>KP_Prior: FocusRead(pageup)\n"
+                               ":<Key>KP_Next: FocusRead(pagedown)\n"
+                               "<Key>Escape: FocusClose()\n";
+
+// The frame keeps a pixel of the form's background between itself and the
+// widget's border and lies wholly in the form's spacing, so no widget moves,
+// grows or draws differently.
+constexpr int cRingGap = 1;
+constexpr int cRingThickness = 2;
+
+KeyWindow *WindowOf(Widget w) {
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    for (auto &k : gKeyWindows)
+        if (k->shell == w)
+            return k.get();
+    return nullptr;
+}
+
+// The list is framed together with its viewport, which is what the user sees.
+Widget Frame(Widget w) {
+    Widget parent = XtParent(w);
+    return XtIsSubclass(parent, viewportWidgetClass) ? parent : w;
+}
+
+void RingRectangles(Widget w, XRectangle rects[4]) {
+    Widget frame = Frame(w);
+    const int thickness = Scaled(cRingThickness);
+    const int outside = Scaled(cRingGap) + thickness;
+    int x = frame->core.x - outside, y = frame->core.y - outside;
+    int width = frame->core.width + 2 * frame->core.border_width + 2 * outside;
+    int height = frame->core.height + 2 * frame->core.border_width + 2 * outside;
+    auto rect = [](int rx, int ry, int rw, int rh) {
+        return XRectangle{static_cast<short>(rx), static_cast<short>(ry),
+                          static_cast<unsigned short>(rw), static_cast<unsigned short>(rh)};
+    };
+    rects[0] = rect(x, y, width, thickness);
+    rects[1] = rect(x, y + height - thickness, width, thickness);
+    rects[2] = rect(x, y, thickness, height);
+    rects[3] = rect(x + width - thickness, y, thickness, height);
+}
+
+void DrawRing(Widget w) {
+    Widget parent = XtParent(Frame(w));
+    if (!XtIsRealized(parent))
+        return;
+    // The widget's own foreground, so the frame shows in every look.
+    Pixel foreground = 0;
+    XtVaGetValues(w, XtNforeground, &foreground, nullptr);
+    XGCValues values;
+    values.foreground = foreground;
+    GC gc = XtGetGC(parent, GCForeground, &values);
+    XRectangle rects[4];
+    RingRectangles(w, rects);
+    XFillRectangles(XtDisplay(parent), XtWindow(parent), gc, rects, 4);
+    XtReleaseGC(parent, gc);
+}
+
+void ClearRing(Widget w) {
+    Widget parent = XtParent(Frame(w));
+    if (!XtIsRealized(parent))
+        return;
+    XRectangle rects[4];
+    RingRectangles(w, rects);
+    for (const XRectangle &r : rects)
+        XClearArea(XtDisplay(parent), XtWindow(parent), r.x, r.y, r.width, r.height, False);
+}
+
+void SetFocus(KeyWindow &k, Widget w) {
+    if (w == k.focused)
+        return;
+    if (k.focused)
+        ClearRing(k.focused);
+    k.focused = w;
+    if (w)
+        DrawRing(w);
+}
+
+// The focusable widgets top to bottom, each row left to right.
+std::vector<Widget> ReadingOrder(const KeyWindow &k) {
+    std::vector<Widget> order = k.widgets;
+    std::stable_sort(order.begin(), order.end(), [](Widget a, Widget b) {
+        Widget fa = Frame(a), fb = Frame(b);
+        if (fa->core.y != fb->core.y)
+            return fa->core.y < fb->core.y;
+        return fa->core.x < fb->core.x;
+    });
+    return order;
+}
+
+void MoveFocus(KeyWindow &k, int step) {
+    std::vector<Widget> order = ReadingOrder(k);
+    int count = static_cast<int>(order.size());
+    if (count == 0)
+        return;
+    int at = static_cast<int>(std::find(order.begin(), order.end(), k.focused) - order.begin());
+    if (at == count) // nothing focused yet: start from the near end
+        at = step > 0 ? -1 : count;
+    for (int i = 1; i <= count; i++) {
+        int next = ((at + step * i) % count + count) % count;
+        if (XtIsSensitive(order[next])) {
+            SetFocus(k, order[next]);
+            return;
+        }
+    }
+}
+
+// The first second after a map; until the map's time is known, too.
+bool Guarded(const KeyWindow &k, XEvent *event) {
+    if (!k.mapTimeKnown || !event || (event->type != KeyPress && event->type != KeyRelease))
+        return true;
+    auto since = static_cast<int32>(static_cast<uint32>(event->xkey.time) - k.mapTime);
+    return since < cKeyGuardMilliseconds;
+}
+
+KeyWindow *Unguarded(Widget w, XEvent *event) {
+    KeyWindow *k = WindowOf(w);
+    return k && !Guarded(*k, event) ? k : nullptr;
+}
+
+// What a click does: the button's own actions, so that its callbacks run
+// with the same data and only when it is armed.
+void Press(Widget button, XEvent *event) {
+    if (!XtIsSensitive(button))
+        return;
+    XtCallActionProc(button, "set", event, nullptr, 0);
+    XtCallActionProc(button, "notify", event, nullptr, 0);
+    XtCallActionProc(button, "unset", event, nullptr, 0);
+}
+
+// A selection moved as a click on that row moves it.
+void SelectRow(Widget list, const std::string &how) {
+    int count = 0;
+    String *items = nullptr;
+    XtVaGetValues(list, XtNnumberStrings, &count, XtNlist, &items, nullptr);
+    if (count <= 0 || !items)
+        return;
+    int current = XAW_LIST_NONE;
+    if (XawListReturnStruct *shown = XawListShowCurrent(list)) {
+        current = shown->list_index;
+        XtFree(reinterpret_cast<char *>(shown));
+    }
+    int row = current;
+    if (how == "Home")
+        row = 0;
+    else if (how == "End")
+        row = count - 1;
+    else if (how == "Up")
+        row = current == XAW_LIST_NONE ? count - 1 : current - 1;
+    else if (how == "Down")
+        row = current == XAW_LIST_NONE ? 0 : current + 1;
+    row = std::clamp(row, 0, count - 1);
+    if (row == current)
+        return;
+    XawListHighlight(list, row);
+    XawListReturnStruct chosen{items[row], row};
+    XtCallCallbacks(list, XtNcallback, &chosen);
+    ScrollListToCurrent(XtParent(list), list);
+}
+
+void FocusNext(Widget w, XEvent *event, String *, Cardinal *) {
+    if (KeyWindow *k = Unguarded(w, event))
+        MoveFocus(*k, 1);
+}
+
+void FocusPrevious(Widget w, XEvent *event, String *, Cardinal *) {
+    if (KeyWindow *k = Unguarded(w, event))
+        MoveFocus(*k, -1);
+}
+
+void FocusActivate(Widget w, XEvent *event, String *, Cardinal *) {
+    KeyWindow *k = Unguarded(w, event);
+    if (!k || !k->focused)
+        return;
+    // The list belongs to the remind button: choosing a delay and pressing
+    // Return reminds with it.
+    Widget button = ListButton(k->focused);
+    Widget target = button ? button : k->focused;
+    if (target)
+        Press(target, event);
+}
+
+// Home and End belong to the list while it has the focus, else to the message.
+void FocusSelect(Widget w, XEvent *event, String *params, Cardinal *count) {
+    KeyWindow *k = Unguarded(w, event);
+    if (!k || *count != 1)
+        return;
+    std::string how = params[0];
+    if (k->focused && ListButton(k->focused))
+        SelectRow(k->focused, how);
+    else if (k->reading && (how == "Home" || how == "End"))
+        ScrollTextByKey(k->reading, event, how == "Home" ? "home" : "end");
+}
+
+// Nothing else pages, so the message pages whatever has the focus.
+void FocusRead(Widget w, XEvent *event, String *params, Cardinal *count) {
+    KeyWindow *k = Unguarded(w, event);
+    if (k && k->reading && *count == 1)
+        ScrollTextByKey(k->reading, event, params[0]);
+}
+
+// The same request the window manager sends, through the same action.
+void FocusClose(Widget w, XEvent *event, String *, Cardinal *) {
+    KeyWindow *k = Unguarded(w, event);
+    if (!k || k->closeAction.empty())
+        return;
+    Display *display = XtDisplay(k->shell);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.display = display;
+    request.xclient.window = XtWindow(k->shell);
+    request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = static_cast<long>(event->xkey.time);
+    XtCallActionProc(k->shell, k->closeAction.c_str(), &request, nullptr, 0);
+}
+
+void GuardedAction(Widget w, XEvent *event, String *params, Cardinal *count) {
+    if (Unguarded(w, event) && *count == 1)
+        XtCallActionProc(w, params[0], event, nullptr, 0);
+}
+
+XtActionsRec focusActions[] = {
+    {const_cast<char *>("FocusNext"), FocusNext},
+    {const_cast<char *>("FocusPrevious"), FocusPrevious},
+    {const_cast<char *>("FocusActivate"), FocusActivate},
+    {const_cast<char *>("FocusSelect"), FocusSelect},
+    {const_cast<char *>("FocusRead"), FocusRead},
+    {const_cast<char *>("FocusClose"), FocusClose},
+    {const_cast<char *>("GuardedAction"), GuardedAction},
+};
+
+// A map starts the guard, timed by the server's clock, which key events carry too.
+void TrackMapping(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
+    auto *k = static_cast<KeyWindow *>(client_data);
+    if (event->type == MapNotify) {
+        k->mapTime = static_cast<uint32>(ServerTime(w));
+        k->mapTimeKnown = true;
+    } else if (event->type == UnmapNotify) {
+        k->mapTimeKnown = false;
+    }
+}
+
+void RedrawRing(Widget, XtPointer client_data, XEvent *event, Boolean *) {
+    auto *k = static_cast<KeyWindow *>(client_data);
+    if (event->type == Expose && event->xexpose.count == 0 && k->focused)
+        DrawRing(k->focused);
+}
+
+void Forget(Widget, XtPointer client_data, XtPointer) {
+    auto *k = static_cast<KeyWindow *>(client_data);
+    gKeyWindows.erase(std::remove_if(gKeyWindows.begin(), gKeyWindows.end(),
+                                     [k](const auto &p) { return p.get() == k; }),
+                      gKeyWindows.end());
+}
+
+} // namespace
+
+void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widget initial,
+                    const char *closeAction, Widget reading) {
+    static bool actionsAdded = false;
+    if (!actionsAdded) {
+        actionsAdded = true;
+        XtAppAddActions(XtWidgetToApplicationContext(shell), focusActions, XtNumber(focusActions));
+    }
+    gKeyWindows.push_back(std::make_unique<KeyWindow>());
+    KeyWindow *k = gKeyWindows.back().get();
+    k->shell = shell;
+    k->closeAction = closeAction ? closeAction : "";
+    for (Widget w : focusable)
+        if (w)
+            k->widgets.push_back(w);
+    k->focused = initial;
+    k->reading = reading;
+
+    XtOverrideTranslations(shell, XtParseTranslationTable(keyTranslations));
+    XtSetKeyboardFocus(shell, shell);
+    XtAddEventHandler(shell, StructureNotifyMask, False, TrackMapping, k);
+    std::vector<Widget> parents;
+    for (Widget w : k->widgets) {
+        Widget parent = XtParent(Frame(w));
+        if (std::find(parents.begin(), parents.end(), parent) == parents.end()) {
+            parents.push_back(parent);
+            XtAddEventHandler(parent, ExposureMask, False, RedrawRing, k);
+        }
+    }
+    XtAddCallback(shell, XtNdestroyCallback, Forget, k);
+}
+
+void BindGuardedKey(Widget shell, const char *keys, const char *action) {
+    std::string table = std::string("#override\n") + keys + ": GuardedAction(" + action + ")\n";
+    XtOverrideTranslations(shell, XtParseTranslationTable(table.c_str()));
+}
+
+void SetListButton(Widget list, Widget button) {
+    gListButtons.emplace_back(list, button);
+}

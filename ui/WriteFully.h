@@ -1,7 +1,0 @@
-#pragma once
-
-#include <cstddef>
-
-// Writes all length bytes to fd with write(2), going on after short writes
-// and interruptions; stops at the first real error. True when all went out.
-bool WriteFully(int fd, const char *bytes, size_t length);
