@@ -46,9 +46,8 @@ Widget ListButton(Widget w) {
     return nullptr;
 }
 
-// Bound on the shell, to which all keys of the window are sent: the shell
-// otherwise hands them to the form, and the message text under the pointer
-// would take them for itself.
+// The window's one key map, bound on the shell, to which every key of the
+// window goes (see RouteKeysToShell).
 const char keyTranslations[] = "#override\n"
                                "~Shift<Key>Tab: FocusNext()\n"
                                "Shift<Key>Tab: FocusPrevious()\n"
@@ -308,6 +307,33 @@ void TrackMapping(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
     }
 }
 
+// While the pointer rests inside the focused window, the server gives a key to
+// the window under it, and a text there takes the key for its own editing and
+// selection bindings. The toolkit's focus redirection cannot help: it only
+// moves keys that arise outside the focus widget's subtree. So the keys of
+// such a widget go on to the shell before its own bindings see them.
+void KeyToShell(Widget, XtPointer client_data, XEvent *event, Boolean *continueToDispatch) {
+    *continueToDispatch = False;
+    XtDispatchEventToWidget(static_cast<Widget>(client_data), event);
+}
+
+// Every widget below the shell that asks for keys; the others never see one,
+// as the server passes it up to the shell.
+void RouteKeysToShell(Widget w, Widget shell) {
+    constexpr EventMask keys = KeyPressMask | KeyReleaseMask;
+    // A shell's children include objects without a window, such as the
+    // toolkit's shell extension.
+    if (!XtIsWidget(w))
+        return;
+    if (w != shell && (XtBuildEventMask(w) & keys))
+        XtInsertEventHandler(w, keys, False, KeyToShell, shell, XtListHead);
+    if (!XtIsComposite(w))
+        return;
+    auto *composite = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < composite->composite.num_children; i++)
+        RouteKeysToShell(composite->composite.children[i], shell);
+}
+
 void RedrawRing(Widget, XtPointer client_data, XEvent *event, Boolean *) {
     auto *k = static_cast<KeyWindow *>(client_data);
     if (event->type == Expose && event->xexpose.count == 0 && k->focused)
@@ -341,7 +367,10 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
     k->reading = reading;
 
     XtOverrideTranslations(shell, XtParseTranslationTable(keyTranslations));
+    // Without naming the shell its own focus, the toolkit gives the shell's
+    // bindings no key at all, not even those that reach its window.
     XtSetKeyboardFocus(shell, shell);
+    RouteKeysToShell(shell, shell);
     XtAddEventHandler(shell, StructureNotifyMask, False, TrackMapping, k);
     std::vector<Widget> parents;
     for (Widget w : k->widgets) {

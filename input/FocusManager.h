@@ -20,8 +20,9 @@ constexpr int cKeyGuardMilliseconds = 1000;
 // buttons and the remind list, in any order (null ones are left out); initial:
 // the widget focused at first, or null; closeAction: the action that the
 // window manager's close request calls on this shell; reading: the message
-// text the paging keys scroll, or null. Call it before the toolkit handles the
-// window's first events.
+// text the paging keys scroll, or null. Call it once the window's widgets are
+// all there, before the toolkit handles the window's first events: the keys
+// then do the same wherever the pointer rests.
 void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widget initial,
                     const char *closeAction, Widget reading = nullptr);
 

@@ -25,6 +25,11 @@ struct CaseName {
     }
 };
 
+// Failure messages show an ink by its size, not its bytes.
+inline void PrintTo(const Ink &ink, std::ostream *os) {
+    *os << ink.width << "x" << ink.height << " pixels of ink";
+}
+
 // Exactly one line, written before the pause, and the exit status.
 inline void ExpectLine(const Outcome &o, const std::string &line, int status) {
     SCOPED_TRACE(::testing::Message() << o);
@@ -90,6 +95,20 @@ constexpr auto kPastTheGuard = 1200ms;
 inline void TakeKeyboard(Session &s, Window shell) {
     ASSERT_TRUE(s.x.Focus(shell)) << "the window did not get the keyboard focus";
     std::this_thread::sleep_for(kPastTheGuard);
+}
+
+// Exactly the widget at index `framed` of the window shows the focus frame.
+inline ::testing::AssertionResult FramedAlone(Session &s, Window shell, size_t framed) {
+    auto w = s.x.Widgets(shell);
+    if (framed >= w.size())
+        return ::testing::AssertionFailure() << "no widget " << framed;
+    bool ok = s.x.WaitFor([&] { return s.x.FocusFramed(w[framed]); }, 3s);
+    if (!ok)
+        return ::testing::AssertionFailure() << "widget " << framed << " is not framed";
+    for (size_t i = 0; i < w.size(); ++i)
+        if (i != framed && s.x.FocusFramed(w[i]))
+            return ::testing::AssertionFailure() << "widget " << i << " is framed as well";
+    return ::testing::AssertionSuccess();
 }
 
 // A REMIND request with the given delays and everything else plain.

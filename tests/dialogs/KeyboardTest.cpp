@@ -27,20 +27,6 @@ void Type(XClient &x, const std::vector<Stroke> &strokes) {
         }
 }
 
-// Exactly the widget at index `framed` of the window shows the focus frame.
-::testing::AssertionResult FramedAlone(Session &s, Window shell, size_t framed) {
-    auto w = s.x.Widgets(shell);
-    if (framed >= w.size())
-        return ::testing::AssertionFailure() << "no widget " << framed;
-    bool ok = s.x.WaitFor([&] { return s.x.FocusFramed(w[framed]); }, 3s);
-    if (!ok)
-        return ::testing::AssertionFailure() << "widget " << framed << " is not framed";
-    for (size_t i = 0; i < w.size(); ++i)
-        if (i != framed && s.x.FocusFramed(w[i]))
-            return ::testing::AssertionFailure() << "widget " << i << " is framed as well";
-    return ::testing::AssertionSuccess();
-}
-
 RemindRequest Remind() {
     return RemindRequest{};
 }

@@ -917,15 +917,20 @@ void XClient::CtrlH() {
     XSync(dpy_, False);
 }
 
-void XClient::PressKey(const std::string &keysym, bool shift) {
+void XClient::PressKey(const std::string &keysym, bool shift, bool ctrl) {
     KeyCode key = XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str()));
     KeyCode shiftKey = XKeysymToKeycode(dpy_, XK_Shift_L);
+    KeyCode ctrlKey = XKeysymToKeycode(dpy_, XK_Control_L);
+    if (ctrl)
+        XTestFakeKeyEvent(dpy_, ctrlKey, True, CurrentTime);
     if (shift)
         XTestFakeKeyEvent(dpy_, shiftKey, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, key, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, key, False, CurrentTime);
     if (shift)
         XTestFakeKeyEvent(dpy_, shiftKey, False, CurrentTime);
+    if (ctrl)
+        XTestFakeKeyEvent(dpy_, ctrlKey, False, CurrentTime);
     XSync(dpy_, False);
 }
 

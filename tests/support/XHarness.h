@@ -271,8 +271,9 @@ public:
     void ClickAt(Window w, int x, int y);
     void MovePointerTo(Window w);
     void CtrlH();
-    // Presses and releases one key, named by its keysym ("Tab", "Return", "space"...).
-    void PressKey(const std::string &keysym, bool shift = false);
+    // Presses and releases one key, named by its keysym ("Tab", "Return", "space"...),
+    // with Shift or Ctrl held when asked.
+    void PressKey(const std::string &keysym, bool shift = false, bool ctrl = false);
     // Gives a top-level window the keyboard focus, as a click on it would under a
     // window manager, and waits until the server reports it.
     bool Focus(Window w);
