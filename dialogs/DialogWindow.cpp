@@ -132,7 +132,9 @@ Widget CreateMessageText(const char *name, Widget parent, Dimension width, const
         .Set(XtNheight, Scaled(100))
         .Set(XtNstring, reinterpret_cast<XtArgVal>(text))
         .Set(XtNscrollVertical, XawtextScrollAlways)
-        .Set(XtNwrap, XawtextWrapWord);
+        .Set(XtNwrap, XawtextWrapWord)
+        // Read-only: an insertion cursor would only hide the first letter.
+        .Set(XtNdisplayCaret, False);
     return XtCreateManagedWidget(name, asciiTextWidgetClass, parent, args.List(), args.Count());
 }
 
