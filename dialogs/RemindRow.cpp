@@ -12,10 +12,13 @@
 #include "protocol/ExitCleanup.h"
 #include "texts/Xlate.h"
 
+#include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
-#include <X11/Xaw/List.h>
+#include <X11/Xaw/ListP.h>
 #include <X11/Xaw/Viewport.h>
+
+#include <algorithm>
 
 Widget buttonRemind = nullptr;
 Widget remindListViewport = nullptr;
@@ -62,6 +65,16 @@ bool TrimRemindList() {
     return true;
 }
 
+// Forty pixels hold two rows of the toolkit's own font, but the fonts of many
+// languages are taller and would cut the second row; the viewport grows to the
+// height the list itself asks for two rows: two rows and the margins above
+// and below them.
+void ShowTwoWholeRows() {
+    const ListPart &list = reinterpret_cast<ListWidget>(remindList)->list;
+    int twoRows = 2 * (list.row_height + list.internal_height);
+    SetValue(remindListViewport, XtNheight, std::max(Scaled(40), twoRows));
+}
+
 } // namespace
 
 void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTime) {
@@ -80,8 +93,10 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
         .Set(XtNheight, Scaled(40))
         .Set(XtNallowVert, True)
         .Set(XtNforceBars, True);
-    remindListViewport = XtCreateManagedWidget("viewport", viewportWidgetClass, form,
-                                               viewportArgs.List(), viewportArgs.Count());
+    // Managed once its height fits the list's rows: the form refuses a child's
+    // later wish to grow.
+    remindListViewport = XtCreateWidget("viewport", viewportWidgetClass, form, viewportArgs.List(),
+                                        viewportArgs.Count());
     // The button's x reads 0 until the form's first layout; the shift moves
     // the list along when app-defaults move the button in.
     SetHorizDistance(remindListViewport, ShiftFromDefaultPlace(buttonRemind) +
@@ -97,6 +112,8 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
                                        listArgs.Count());
     XtAddCallback(remindList, XtNcallback, remind_list_select, nullptr);
     SetListButton(remindList, buttonRemind);
+    ShowTwoWholeRows();
+    XtManageChild(remindListViewport);
 
     remindIndex = RemindIndexForSeconds(static_cast<unsigned int>(remindTime));
     XawListHighlight(remindList, remindIndex);
