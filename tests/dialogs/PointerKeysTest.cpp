@@ -32,10 +32,6 @@ struct Place {
                      // ctrl+h on PROGRESS
 };
 
-void PrintTo(const Place &p, std::ostream *os) {
-    *os << p.name << " " << p.key;
-}
-
 const char *KindName(Kind k) {
     switch (k) {
     case Kind::Remind:
@@ -48,6 +44,10 @@ const char *KindName(Kind k) {
         return "Progress";
     }
     return "";
+}
+
+void PrintTo(const Place &p, std::ostream *os) {
+    *os << KindName(p.kind) << " " << p.name << " " << p.key;
 }
 
 bool Escape(const Place &p) {
