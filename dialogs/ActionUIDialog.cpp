@@ -88,8 +88,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     buttonArgs.International(gPreviewHideLabel)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text));
-    Widget button = XtCreateManagedWidget("okx", commandWidgetClass, form, buttonArgs.List(),
-                                          buttonArgs.Count());
+    Widget button = buttonArgs.CreateManaged("okx", commandWidgetClass, form);
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, close_dialog, shell);
 
@@ -149,8 +148,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     okArgs.International(okLabel)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(okLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-    Widget ok =
-        XtCreateManagedWidget("ok", commandWidgetClass, form, okArgs.List(), okArgs.Count());
+    Widget ok = okArgs.CreateManaged("ok", commandWidgetClass, form);
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, ok_command, nullptr);
 
@@ -162,8 +160,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         args.International(previewLabel)
             .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(previewLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-        preview =
-            XtCreateManagedWidget("preview", commandWidgetClass, form, args.List(), args.Count());
+        preview = args.CreateManaged("preview", commandWidgetClass, form);
         XtAddCallback(preview, XtNcallback, preview_command, nullptr);
     }
 
@@ -174,8 +171,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         args.International(cancelLabel)
             .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(cancelLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-        cancel =
-            XtCreateManagedWidget("cancel", commandWidgetClass, form, args.List(), args.Count());
+        cancel = args.CreateManaged("cancel", commandWidgetClass, form);
         // The text's border is not counted here, unlike for "ok".
         SetHorizDistance(cancel, ShiftFromDefaultPlace(textmain) + WidgetWidth(textmain) -
                                      WidgetWidth(ok) - WidgetWidth(cancel) - Scaled(10));

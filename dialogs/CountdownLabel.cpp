@@ -52,8 +52,7 @@ Widget CreateCountdownLabel(Widget form, Widget messageText, void (*produce)(),
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(messageText))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(gCountdownString))
         .Set(XtNvertDistance, Scaled(10));
-    Widget label =
-        XtCreateManagedWidget("text3", labelWidgetClass, form, args.List(), args.Count());
+    Widget label = args.CreateManaged("text3", labelWidgetClass, form);
     SetValue(label, XtNwidth, WidgetWidth(messageText));
     gTimerId = XtAppAddTimeOut(app_context, 1000, refresh, label);
     return label;

@@ -3,6 +3,7 @@
 #include "dialogs/DialogWindow.h"
 
 #include "desktop/DisplayScale.h"
+#include "desktop/FontSets.h"
 #include "desktop/Monitors.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
@@ -74,19 +75,29 @@ WidgetArgs &WidgetArgs::Set(const char *name, XtArgVal value) {
 }
 
 WidgetArgs &WidgetArgs::International() {
-    if (xlateEnable)
+    if (xlateEnable) {
         Set(XtNinternational, True);
-    else if (LocaleTextOn())
+        international = true;
+    } else if (LocaleTextOn())
         NoFontSet();
     return *this;
 }
 
 WidgetArgs &WidgetArgs::International(const char *text) {
-    if (ShowsLocaleText(text))
+    if (ShowsLocaleText(text)) {
         Set(XtNinternational, True);
-    else if (LocaleTextOn())
+        international = true;
+        shownText = text;
+    } else if (LocaleTextOn())
         NoFontSet();
     return *this;
+}
+
+Widget WidgetArgs::CreateManaged(const char *name, WidgetClass widgetClass, Widget parent) {
+    if (international)
+        if (XFontSet set = FastFontSetFor(parent, name, widgetClass, shownText))
+            Set(XtNfontSet, reinterpret_cast<XtArgVal>(set));
+    return XtCreateManagedWidget(name, widgetClass, parent, args, count);
 }
 
 // The toolkit converts a widget's font set even when the widget draws with its
@@ -135,7 +146,7 @@ Widget CreateMessageText(const char *name, Widget parent, Dimension width, const
         .Set(XtNwrap, XawtextWrapWord)
         // Read-only: an insertion cursor would only hide the first letter.
         .Set(XtNdisplayCaret, False);
-    return XtCreateManagedWidget(name, asciiTextWidgetClass, parent, args.List(), args.Count());
+    return args.CreateManaged(name, asciiTextWidgetClass, parent);
 }
 
 Dimension WidgetWidth(Widget w) {

@@ -19,11 +19,16 @@ public:
     WidgetArgs &International(const char *text);
     ArgList List() { return args; }
     Cardinal Count() const { return count; }
+    // Creates the managed widget; an international one whose texts the fast
+    // font set of its shipped fontSet draws alike gets that set.
+    Widget CreateManaged(const char *name, WidgetClass widgetClass, Widget parent);
 
 private:
     void NoFontSet();
     Arg args[16];
     Cardinal count = 0;
+    bool international = false;
+    const char *shownText = nullptr; // null: translations only
 };
 
 void SetValue(Widget w, const char *name, XtArgVal value);

@@ -50,8 +50,7 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
     textArgs.International(request.message.Text())
         .Set(XtNborderWidth, 0)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(request.message.Text()));
-    Widget text =
-        XtCreateManagedWidget("text", labelWidgetClass, form, textArgs.List(), textArgs.Count());
+    Widget text = textArgs.CreateManaged("text", labelWidgetClass, form);
 
     static Stringy hideLabel;
     hideLabel = WidgetText("Hide", XlateHideLabel);
@@ -60,8 +59,7 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(hideLabel)))
         .Set(XtNvertDistance, Scaled(10));
-    Widget button = XtCreateManagedWidget("button", commandWidgetClass, form, buttonArgs.List(),
-                                          buttonArgs.Count());
+    Widget button = buttonArgs.CreateManaged("button", commandWidgetClass, form);
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, hide_command, nullptr);
 

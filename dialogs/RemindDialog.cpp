@@ -86,8 +86,7 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     okArgs.International(buttonLabel)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(buttonLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-    Widget ok =
-        XtCreateManagedWidget("ok", commandWidgetClass, form, okArgs.List(), okArgs.Count());
+    Widget ok = okArgs.CreateManaged("ok", commandWidgetClass, form);
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, runactions_command, nullptr);
 

@@ -84,8 +84,7 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
     buttonArgs.International()
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(label)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-    buttonRemind = XtCreateManagedWidget("remind", commandWidgetClass, form, buttonArgs.List(),
-                                         buttonArgs.Count());
+    buttonRemind = buttonArgs.CreateManaged("remind", commandWidgetClass, form);
     XtAddCallback(buttonRemind, XtNcallback, remind_command, nullptr);
 
     WidgetArgs viewportArgs;
@@ -108,8 +107,7 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
         .Set(XtNlist, reinterpret_cast<XtArgVal>(gRemindListStrings))
         .Set(XtNnumberStrings, inRemindListCount)
         .Set(XtNdefaultColumns, 1);
-    remindList = XtCreateManagedWidget("list", listWidgetClass, remindListViewport, listArgs.List(),
-                                       listArgs.Count());
+    remindList = listArgs.CreateManaged("list", listWidgetClass, remindListViewport);
     XtAddCallback(remindList, XtNcallback, remind_list_select, nullptr);
     SetListButton(remindList, buttonRemind);
     ShowTwoWholeRows();
