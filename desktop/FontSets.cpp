@@ -15,8 +15,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <langinfo.h>
 #include <map>
@@ -111,15 +112,23 @@ bool TranslationsCovered() {
         ChooseXLateFile(std::setlocale(LC_CTYPE, nullptr), StoragePath::GetLibLocation());
     if (!chosen.IsSet())
         return true; // the English texts
-    std::ifstream in(chosen.FullPathName());
+    // C streams: the program links the C++ library statically, and its
+    // streams would triple the program's size.
+    FILE *in = std::fopen(chosen.FullPathName(), "r");
     if (!in)
         return false;
-    for (std::string line; std::getline(in, line);) {
-        size_t tab = line.find('\t');
-        if (tab != std::string::npos && !CoveredByFastFontSets(line.c_str() + tab + 1))
-            return false;
+    char *line = nullptr;
+    size_t capacity = 0;
+    bool covered = true;
+    for (ssize_t n; covered && (n = getline(&line, &capacity, in)) >= 0;) {
+        if (n > 0 && line[n - 1] == '\n')
+            line[n - 1] = '\0';
+        const char *tab = std::strchr(line, '\t');
+        covered = !tab || CoveredByFastFontSets(tab + 1);
     }
-    return true;
+    std::free(line);
+    std::fclose(in);
+    return covered;
 }
 
 bool FastFontSetsAllowed(Display *display) {
