@@ -7,6 +7,8 @@
 #   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only]
 #
 # Figures depend on the machine and its load; the load is printed with them.
+# ORVUI_BENCH_HELPER=PATH measures another build of the helper (an earlier
+# commit's, for rows before and after a change) on the same requests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,6 +39,7 @@ machine() {
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC')"
 machine
 
+helper=${ORVUI_BENCH_HELPER:-$build/dialogs/orvui}
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
@@ -87,6 +90,23 @@ Restart needed: no"
     payload TITLE "Software-Aktualisierungen"; payload MESSAGE "$utf8_message"
     printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "Jetzt ausführen"
   } >"$work/remind-utf8.req"
+  # ACTIONUI with ":XLATE" and its preview button, as the agent sends it translated.
+  {
+    printf 'ACTIONUI:PREVIEW:XLATE\n'
+    payload BUTTONTEXT "Install"; payload TITLE "Install Firefox"
+    payload MESSAGE "$action_message"
+    payload ACTIONPREVIEW "Package firefox-esr 128.3
+Size 72 MB
+Restart needed: no"
+    payload XLATEPATH "$root/xlat"
+  } >"$work/action-xlate.req"
+  # Japanese agent texts: they need the full font sets.
+  ja_message="管理者がこのコンピューターに 3 件の更新を予定しています。今すぐ実行するか、通知の時期を選んでください。"
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload TITLE "ソフトウェアの更新"; payload MESSAGE "$ja_message"
+    printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "今すぐ実行"
+  } >"$work/remind-ja.req"
   progress_message="Installing 3 updates on this computer, please wait. This window closes when they are done."
   {
     printf 'PROGRESS\n'; payload TITLE "Working"; payload MESSAGE "$progress_message"
@@ -96,7 +116,7 @@ Restart needed: no"
     local name=$1 locale=$2 request=$3 text=$4
     shift 4
     "$build/bench/orv_startup" --runs "$runs" --name "$name" --env "LC_ALL=$locale" "$@" \
-      --stdin "$request" -- "$build/dialogs/orvui" ::: xmessage -center "$text"
+      --stdin "$request" -- "$helper" ::: xmessage -center "$text"
   }
   # The shipped app-defaults as an installed package has them; xmessage keeps its own.
   shipped=(--env "XAPPLRESDIR=$root/packaging/app-defaults/")
@@ -111,7 +131,19 @@ Restart needed: no"
     tee -a "$results" || true
   watch utf8-remind-auto-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$message" "${shipped[@]}" |
     tee -a "$results" || true
+  watch utf8-actionui-xlate-de de_DE.UTF-8 "$work/action-xlate.req" "$action_message" "${shipped[@]}" |
+    tee -a "$results" || true
   watch utf8-ascii-remind-auto-de de_DE.UTF-8 "$work/remind.req" "$message" "${shipped[@]}" |
+    tee -a "$results" || true
+  # The same in ja_JP.UTF-8, where the texts take the full font sets.
+  watch ja-remind-auto ja_JP.UTF-8 "$work/remind-ja.req" "$ja_message" "${shipped[@]}" |
+    tee -a "$results" || true
+  watch ja-remind-auto-xlate ja_JP.UTF-8 "$work/remind-xlate.req" "$message" "${shipped[@]}" |
+    tee -a "$results" || true
+  watch ja-actionui-xlate ja_JP.UTF-8 "$work/action-xlate.req" "$action_message" "${shipped[@]}" |
+    tee -a "$results" || true
+  "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-ja --env LC_ALL=ja_JP.UTF-8 \
+    --stdin /dev/null -- xmessage -center "$ja_message" ::: xmessage -center "$ja_message" |
     tee -a "$results" || true
   # Control in that locale: xmessage against itself.
   "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-de --env LC_ALL=de_DE.UTF-8 \
@@ -131,6 +163,7 @@ Restart needed: no"
     limit=1.0
     case "$name" in
       utf8-ascii*) limit=0.4 ;;
+      ja-*) limit=- ;; # no slower than before: compare with the earlier rows
       utf8-*) limit=0.6 ;;
       *xlate*) limit=1.3 ;;
       control*) limit=- ;;
@@ -140,6 +173,7 @@ Restart needed: no"
     goal="<=${limit}x $(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')"
     hwm_goal="<=1.2x $(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')"
     if [ "$limit" = - ]; then goal=-; hwm_goal=-; fi
+    case "$name" in ja-*) hwm_goal="<=1.2x $(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')" ;; esac
     printf '%-26s %10s %10s %7sx %10s   %10s %10s %7sx %10s\n' "$name" "$(get startup_ms)" \
       "$(get reference_ms)" "$ratio" "$goal" "$(get hwm_kib)" \
       "$(get reference_hwm_kib)" "$hwm_ratio" "$hwm_goal"
