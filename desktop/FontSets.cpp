@@ -179,7 +179,8 @@ std::string FontSetInEffect(Widget parent, const char *name, WidgetClass widgetC
 // One set per list and locale for the whole process; null for a list whose
 // set lacks more than it should (fonts not installed), remembered as well.
 XFontSet CachedFastSet(Display *display, const char *fastNames) {
-    static std::map<std::pair<std::string, std::string>, XFontSet> sets;
+    // Never destroyed: the sets stay reachable until the process ends.
+    static auto &sets = *new std::map<std::pair<std::string, std::string>, XFontSet>;
     auto key =
         std::make_pair(std::string(fastNames), std::string(std::setlocale(LC_CTYPE, nullptr)));
     auto known = sets.find(key);

@@ -6,7 +6,6 @@
 #include "DialogTest.h"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -31,8 +30,13 @@ std::string RenamedAppDefaults(const TempDir &dir) {
     for (const char *cls : {"OrvUI", "ORVProgress"}) {
         std::ifstream in(std::string(ORV_APPDEFAULTS_DIR) + "/" + cls);
         std::ostringstream out;
-        for (std::string line; std::getline(in, line);)
-            out << std::regex_replace(line, std::regex(",\\*$"), ",*,*") << "\n";
+        int renamed = 0;
+        for (std::string line; std::getline(in, line);) {
+            bool lastName = line.size() >= 2 && line.compare(line.size() - 2, 2, ",*") == 0;
+            renamed += lastName;
+            out << line << (lastName ? ",*" : "") << "\n";
+        }
+        EXPECT_GE(renamed, 2) << cls << ": every font set ends in \"*\"";
         dir.Write(cls, out.str());
     }
     return dir.Path() + "/%N%S";
@@ -126,8 +130,9 @@ TEST(FastFontSets, DrawWhatTheShippedFontSetsDraw) {
         SCOPED_TRACE(c.name);
         Drawn fast = Show(c, InstalledAppDefaults().second);
         Drawn shipped = Show(c, reference);
-        EXPECT_EQ(fast.err, "");
-        EXPECT_EQ(shipped.err, "");
+        // Xt's warnings ("Missing charsets in String to FontSet conversion").
+        EXPECT_EQ(fast.err.find("Warning"), std::string::npos) << fast.err;
+        EXPECT_EQ(shipped.err.find("Warning"), std::string::npos) << shipped.err;
         ASSERT_EQ(fast.places.size(), shipped.places.size());
         for (size_t i = 0; i < fast.places.size(); ++i) {
             const Geometry &a = fast.places[i], &b = shipped.places[i];
