@@ -3,6 +3,7 @@
 
 #include "dialogs/Dialogs.h"
 
+#include "accessibility/Accessibility.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
@@ -77,8 +78,10 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     Widget shell = XtCreatePopupShell("ORVagentPreview", transientShellWidgetClass, toplevel,
                                       shellArgs.List(), shellArgs.Count());
     XtOverrideTranslations(shell, XtParseTranslationTable(previewShellTranslations));
+    accessibility::Window(shell, gTitleString, gPreviewString);
     Widget form = XtCreateManagedWidget("popupform", formWidgetClass, shell, nullptr, 0);
     Widget text = CreateMessageText("textpopup", form, 500, gPreviewString);
+    accessibility::Text(text, gPreviewString);
 
     // Kept for the rest of the process; a failure here ends through the
     // TranslationError line like every other translation.
@@ -91,6 +94,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     Widget button = buttonArgs.CreateManaged("okx", commandWidgetClass, form);
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, close_dialog, shell);
+    accessibility::Button(button, gPreviewHideLabel);
 
     // The protocol goes on before the window is first mapped: a window
     // manager that reads it only then would otherwise kill the helper when the
@@ -135,7 +139,9 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     Widget form = OpenDialogApplication("OrvUI", actionUIActions, XtNumber(actionUIActions),
                                         actionUIShellTranslations, true, &argc, argv);
 
+    accessibility::Window(toplevel, gTitleString, request.message.Text());
     Widget textmain = CreateMessageText("textmain", form, 700, request.message.Text());
+    accessibility::Text(textmain, request.message.Text());
     Widget above = textmain;
     if (gCount != 0)
         above =
@@ -151,6 +157,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     Widget ok = okArgs.CreateManaged("ok", commandWidgetClass, form);
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, ok_command, nullptr);
+    accessibility::Button(ok, okLabel);
 
     Widget preview = nullptr, cancel = nullptr;
     if (request.preview) {
@@ -162,6 +169,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
         preview = args.CreateManaged("preview", commandWidgetClass, form);
         XtAddCallback(preview, XtNcallback, preview_command, nullptr);
+        accessibility::Button(preview, previewLabel);
     }
 
     if (request.cancel) {
@@ -176,6 +184,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         SetHorizDistance(cancel, ShiftFromDefaultPlace(textmain) + WidgetWidth(textmain) -
                                      WidgetWidth(ok) - WidgetWidth(cancel) - Scaled(10));
         XtAddCallback(cancel, XtNcallback, cancel_command, nullptr);
+        accessibility::Button(cancel, cancelLabel);
     }
 
     if (request.remind)

@@ -2,6 +2,7 @@
 
 #include "dialogs/CountdownLabel.h"
 
+#include "accessibility/Accessibility.h"
 #include "desktop/Scale.h"
 #include "dialogs/Countdown.h"
 #include "dialogs/DialogState.h"
@@ -27,6 +28,7 @@ void RefreshCountdown(XtPointer client_data, XtIntervalId *id, void (*produce)()
         if (gCount > 0) {
             Translate(produce);
             SetValue(label, XtNlabel, reinterpret_cast<XtArgVal>(gCountdownString));
+            accessibility::CountdownChanged(label, gCountdownString);
             gTimerId = XtAppAddTimeOut(app_context, 1000, refresh, label);
             return;
         }
@@ -54,6 +56,7 @@ Widget CreateCountdownLabel(Widget form, Widget messageText, void (*produce)(),
         .Set(XtNvertDistance, Scaled(10));
     Widget label = args.CreateManaged("text3", labelWidgetClass, form);
     SetValue(label, XtNwidth, WidgetWidth(messageText));
+    accessibility::Countdown(label, gCountdownString);
     gTimerId = XtAppAddTimeOut(app_context, 1000, refresh, label);
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogWindow.h"
 
+#include "accessibility/Accessibility.h"
 #include "desktop/DisplayScale.h"
 #include "desktop/FontSets.h"
 #include "desktop/Monitors.h"
@@ -11,6 +12,7 @@
 #include "dialogs/DialogState.h"
 #include "dialogs/ErrorHandlers.h"
 #include "format/XLateInitializer.h"
+#include "input/FocusManager.h"
 #include "protocol/ExitActions.h"
 #include "protocol/ExitCleanup.h"
 #include "texts/LocaleText.h"
@@ -130,6 +132,8 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     AddExitAction(CloseDialogApplication);
     XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
     ApplyDisplayScale(toplevel);
+    if (accessibility::Start(app_context))
+        ObserveFocus(accessibility::Focus);
     XtAppAddActions(app_context, actions, actionCount);
     XtOverrideTranslations(toplevel, XtParseTranslationTable(shellTranslations));
     return XtCreateManagedWidget("form", formWidgetClass, toplevel, nullptr, 0);

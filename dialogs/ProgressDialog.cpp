@@ -2,6 +2,7 @@
 
 #include "dialogs/Dialogs.h"
 
+#include "accessibility/Accessibility.h"
 #include "desktop/Scale.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogWindow.h"
@@ -46,11 +47,13 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
     Widget form = OpenDialogApplication("ORVProgress", progressActions, XtNumber(progressActions),
                                         progressShellTranslations, false, &argc, argv);
 
+    accessibility::Window(toplevel, gTitleString, request.message.Text());
     WidgetArgs textArgs;
     textArgs.International(request.message.Text())
         .Set(XtNborderWidth, 0)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(request.message.Text()));
     Widget text = textArgs.CreateManaged("text", labelWidgetClass, form);
+    accessibility::Text(text, request.message.Text());
 
     static Stringy hideLabel;
     hideLabel = WidgetText("Hide", XlateHideLabel);
@@ -62,6 +65,7 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
     Widget button = buttonArgs.CreateManaged("button", commandWidgetClass, form);
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, hide_command, nullptr);
+    accessibility::Button(button, hideLabel);
 
     RealizeUnmapped(toplevel);
     // The shell keeps its keys, Ctrl+H among them, behind the first-second guard.

@@ -3,6 +3,7 @@
 
 #include "dialogs/Dialogs.h"
 
+#include "accessibility/Accessibility.h"
 #include "dialogs/Countdown.h"
 #include "dialogs/CountdownLabel.h"
 #include "dialogs/DialogState.h"
@@ -73,7 +74,9 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
         });
         messageText = message;
     }
+    accessibility::Window(toplevel, gTitleString, messageText);
     Widget textmain = CreateMessageText("textmain", form, 800, messageText);
+    accessibility::Text(textmain, messageText);
     Widget above = textmain;
     if (gCount != 0)
         above = CreateCountdownLabel(form, textmain, UpdateRemindCountdownString,
@@ -89,6 +92,7 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     Widget ok = okArgs.CreateManaged("ok", commandWidgetClass, form);
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, runactions_command, nullptr);
+    accessibility::Button(ok, buttonLabel);
 
     CreateRemindRow(form, above, textmain, request.remindTime);
 

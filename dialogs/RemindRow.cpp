@@ -3,6 +3,7 @@
 
 #include "dialogs/RemindRow.h"
 
+#include "accessibility/Accessibility.h"
 #include "desktop/Scale.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogWindow.h"
@@ -60,6 +61,7 @@ bool TrimRemindList() {
         remindIndex = ClampRemindIndex(remindIndex, n);
         Relayout(remindList);
         XawListHighlight(remindList, remindIndex);
+        accessibility::ListRowsChanged(remindList, gRemindListStrings, n);
         ScrollListToCurrent(remindListViewport, remindList);
     }
     return true;
@@ -86,6 +88,7 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
     buttonRemind = buttonArgs.CreateManaged("remind", commandWidgetClass, form);
     XtAddCallback(buttonRemind, XtNcallback, remind_command, nullptr);
+    accessibility::Button(buttonRemind, label);
 
     WidgetArgs viewportArgs;
     viewportArgs.Set(XtNfromVert, reinterpret_cast<XtArgVal>(above))
@@ -115,6 +118,7 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
 
     remindIndex = RemindIndexForSeconds(static_cast<unsigned int>(remindTime));
     XawListHighlight(remindList, remindIndex);
+    accessibility::List(remindList, buttonRemind, gRemindListStrings, inRemindListCount);
     ArmRemindListTimer();
 }
 
@@ -156,6 +160,7 @@ void ShowRemindImmediately() {
     XawListChange(remindList, gImmediatelyList, 1, 0, True);
     Relayout(remindList);
     XawListHighlight(remindList, 0);
+    accessibility::ListRowsChanged(remindList, gImmediatelyList, 1);
     ScrollListToCurrent(remindListViewport, remindList);
 }
 

@@ -35,6 +35,7 @@ struct KeyWindow {
 };
 
 std::vector<std::unique_ptr<KeyWindow>> gKeyWindows;
+void (*gFocusObserver)(Widget shell, Widget focused) = nullptr;
 
 // Each list and the button that Return on it presses.
 std::vector<std::pair<Widget, Widget>> gListButtons;
@@ -139,6 +140,8 @@ void SetFocus(KeyWindow &k, Widget w) {
     k.focused = w;
     if (w)
         DrawRing(w);
+    if (gFocusObserver)
+        gFocusObserver(k.shell, w);
 }
 
 // The focusable widgets top to bottom, each row left to right.
@@ -364,6 +367,8 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
         if (w)
             k->widgets.push_back(w);
     k->focused = initial;
+    if (gFocusObserver)
+        gFocusObserver(shell, initial);
     k->reading = reading;
 
     XtOverrideTranslations(shell, XtParseTranslationTable(keyTranslations));
@@ -381,6 +386,10 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
         }
     }
     XtAddCallback(shell, XtNdestroyCallback, Forget, k);
+}
+
+void ObserveFocus(void (*observer)(Widget shell, Widget focused)) {
+    gFocusObserver = observer;
 }
 
 void BindGuardedKey(Widget shell, const char *keys, const char *action) {

@@ -26,6 +26,10 @@ constexpr int cKeyGuardMilliseconds = 1000;
 void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widget initial,
                     const char *closeAction, Widget reading = nullptr);
 
+// Called with the shell and the newly focused widget whenever the focus of
+// a window moves, its first focus included; one observer at most.
+void ObserveFocus(void (*observer)(Widget shell, Widget focused));
+
 // Binds a key sequence of that shell to an action of the application, behind
 // the same first-second guard.
 void BindGuardedKey(Widget shell, const char *keys, const char *action);
