@@ -1,0 +1,321 @@
+#include "tests/accessibility/AtSpi.h"
+
+#include "accessibility/BusProbe.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string MakeTempDir() {
+    char pattern[] = "/tmp/orvui-a11y-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// In a process group of its own, so that what it starts ends with it.
+pid_t SpawnGroup(const std::vector<std::string> &argv, const std::vector<std::string> &setEnv,
+                 const std::vector<std::string> &unsetEnv, int stdoutFd) {
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    setpgid(0, 0);
+    for (const std::string &kv : setEnv)
+        putenv(strdup(kv.c_str()));
+    for (const std::string &k : unsetEnv)
+        unsetenv(k.c_str());
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(stdoutFd >= 0 ? stdoutFd : null, 1);
+    dup2(null, 2);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void EndGroup(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 100; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::shared_ptr<_AtspiAccessible> Hold(AtspiAccessible *a) {
+    return std::shared_ptr<_AtspiAccessible>(a, [](AtspiAccessible *p) {
+        if (p)
+            g_object_unref(p);
+    });
+}
+
+std::string Take(gchar *s) {
+    std::string out = s ? s : "";
+    g_free(s);
+    return out;
+}
+
+std::string StateName(AtspiStateType s) {
+    GEnumClass *klass = G_ENUM_CLASS(g_type_class_ref(ATSPI_TYPE_STATE_TYPE));
+    GEnumValue *v = g_enum_get_value(klass, s);
+    std::string name = v ? v->value_nick : "?";
+    g_type_class_unref(klass);
+    return name;
+}
+
+} // namespace
+
+AccessibilityBus::AccessibilityBus(bool accessibility) : dir_(MakeTempDir()) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    daemon_ = SpawnGroup({"dbus-daemon", "--session", "--nofork", "--print-address=1",
+                          "--address=unix:path=" + dir_ + "/session"},
+                         {}, {"DISPLAY"}, fds[1]);
+    close(fds[1]);
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    close(fds[0]);
+    if (line.empty())
+        throw std::runtime_error("dbus-daemon gave no address");
+    session_ = line;
+    if (!accessibility)
+        return;
+    launcher_ = SpawnGroup({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"},
+                           {"DBUS_SESSION_BUS_ADDRESS=" + session_, "XDG_RUNTIME_DIR=" + dir_},
+                           {"DISPLAY", "AT_SPI_BUS_ADDRESS"}, -1);
+    auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        AccessibilityStatus s = ProbeAccessibilityStatusAt(session_.c_str(), 1000);
+        if (s.answered && s.enabled && !s.busAddress.empty()) {
+            a11y_ = s.busAddress;
+            return;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("the accessibility bus did not come up");
+}
+
+AccessibilityBus::~AccessibilityBus() {
+    EndGroup(launcher_);
+    EndGroup(daemon_);
+    std::string rm = "rm -rf '" + dir_ + "'";
+    if (system(rm.c_str()) != 0) {
+    }
+}
+
+HungBus::HungBus() : dir_(MakeTempDir()), path_(dir_ + "/bus") {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    strncpy(sa.sun_path, path_.c_str(), sizeof sa.sun_path - 1);
+    // Listening without ever accepting: connections complete in the backlog
+    // and whatever is written there is never read nor answered.
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 ||
+        listen(fd_, 16) != 0)
+        throw std::runtime_error("cannot listen on " + path_);
+}
+
+HungBus::~HungBus() {
+    close(fd_);
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+}
+
+const A11yNode *A11yNode::Find(const std::string &r, const std::string &n) const {
+    if (role == r && (n.empty() || name == n))
+        return this;
+    for (const A11yNode &c : children)
+        if (const A11yNode *found = c.Find(r, n))
+            return found;
+    return nullptr;
+}
+
+std::vector<const A11yNode *> A11yNode::FindAll(const std::string &r) const {
+    std::vector<const A11yNode *> out;
+    if (role == r)
+        out.push_back(this);
+    for (const A11yNode &c : children)
+        for (const A11yNode *found : c.FindAll(r))
+            out.push_back(found);
+    return out;
+}
+
+void UseAccessibilityBus(const AccessibilityBus &bus) {
+    static bool done = false;
+    if (done)
+        throw std::runtime_error("libatspi talks to one bus per process");
+    done = true;
+    // The programs started later inherit the session bus and find the
+    // accessibility bus through it, as in a desktop session.
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress().c_str(), 1);
+    unsetenv("AT_SPI_BUS_ADDRESS");
+    unsetenv("DISPLAY");
+    atspi_init();
+    // A hung application fails the test instead of stalling it.
+    atspi_set_timeout(5000, 15000);
+}
+
+std::shared_ptr<_AtspiAccessible> AwaitApplication(pid_t pid, std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    do {
+        auto desktop = Hold(atspi_get_desktop(0));
+        gint n = atspi_accessible_get_child_count(desktop.get(), nullptr);
+        for (gint i = 0; i < n; i++) {
+            auto app = Hold(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+            if (app &&
+                atspi_accessible_get_process_id(app.get(), nullptr) == static_cast<guint>(pid)) {
+                return app;
+            }
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline);
+    return nullptr;
+}
+
+A11yNode Read(const std::shared_ptr<_AtspiAccessible> &object) {
+    A11yNode node;
+    node.object = object;
+    AtspiAccessible *a = object.get();
+    atspi_accessible_clear_cache(a);
+    node.role = Take(atspi_accessible_get_role_name(a, nullptr));
+    node.name = Take(atspi_accessible_get_name(a, nullptr));
+    node.description = Take(atspi_accessible_get_description(a, nullptr));
+    if (AtspiStateSet *set = atspi_accessible_get_state_set(a)) {
+        GArray *states = atspi_state_set_get_states(set);
+        for (guint i = 0; states && i < states->len; i++)
+            node.states.insert(StateName(g_array_index(states, AtspiStateType, i)));
+        if (states)
+            g_array_free(states, TRUE);
+        g_object_unref(set);
+    }
+    if (AtspiText *text = atspi_accessible_get_text_iface(a)) {
+        node.hasText = true;
+        node.text = Take(atspi_text_get_text(text, 0, -1, nullptr));
+        g_object_unref(text);
+    }
+    if (AtspiAction *action = atspi_accessible_get_action_iface(a)) {
+        gint n = atspi_action_get_n_actions(action, nullptr);
+        for (gint i = 0; i < n; i++)
+            node.actions.push_back(Take(atspi_action_get_action_name(action, i, nullptr)));
+        g_object_unref(action);
+    }
+    if (GArray *relations = atspi_accessible_get_relation_set(a, nullptr)) {
+        for (guint i = 0; i < relations->len; i++) {
+            AtspiRelation *r = g_array_index(relations, AtspiRelation *, i);
+            if (atspi_relation_get_relation_type(r) == ATSPI_RELATION_LABELLED_BY)
+                for (gint t = 0; t < atspi_relation_get_n_targets(r); t++) {
+                    auto target = Hold(atspi_relation_get_target(r, t));
+                    node.labelledBy.push_back(
+                        Take(atspi_accessible_get_name(target.get(), nullptr)));
+                }
+            g_object_unref(r);
+        }
+        g_array_free(relations, TRUE);
+    }
+    gint n = atspi_accessible_get_child_count(a, nullptr);
+    for (gint i = 0; i < n; i++)
+        if (auto child = Hold(atspi_accessible_get_child_at_index(a, i, nullptr)))
+            node.children.push_back(Read(child));
+    return node;
+}
+
+bool AwaitTree(const std::shared_ptr<_AtspiAccessible> &app,
+               const std::function<bool(const A11yNode &)> &pred, A11yNode &out,
+               std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    do {
+        out = Read(app);
+        if (pred(out))
+            return true;
+        std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+const A11yNode *WindowNamed(const A11yNode &app, const std::string &name) {
+    for (const A11yNode &w : app.children)
+        if (w.name == name)
+            return &w;
+    return nullptr;
+}
+
+bool DoAction(const A11yNode &node, const std::string &name) {
+    AtspiAction *action = atspi_accessible_get_action_iface(node.object.get());
+    if (!action)
+        return false;
+    bool done = false;
+    gint n = atspi_action_get_n_actions(action, nullptr);
+    for (gint i = 0; i < n; i++)
+        if (Take(atspi_action_get_action_name(action, i, nullptr)) == name) {
+            done = atspi_action_do_action(action, i, nullptr);
+            break;
+        }
+    g_object_unref(action);
+    return done;
+}
+
+bool SelectChild(const A11yNode &list, int row) {
+    AtspiSelection *selection = atspi_accessible_get_selection_iface(list.object.get());
+    if (!selection)
+        return false;
+    bool done = atspi_selection_select_child(selection, row, nullptr);
+    g_object_unref(selection);
+    return done;
+}
+
+int SelectedChildIndex(const A11yNode &list) {
+    AtspiSelection *selection = atspi_accessible_get_selection_iface(list.object.get());
+    if (!selection)
+        return -1;
+    int index = -1;
+    if (atspi_selection_get_n_selected_children(selection, nullptr) == 1) {
+        auto child = Hold(atspi_selection_get_selected_child(selection, 0, nullptr));
+        if (child)
+            index = atspi_accessible_get_index_in_parent(child.get(), nullptr);
+    }
+    g_object_unref(selection);
+    return index;
+}
+
+std::vector<std::string> AccessibilityLibrariesMapped(pid_t pid) {
+    static const char *const names[] = {"libglib-2.0", "libgobject-2.0", "libgio-2.0",
+                                        "libatk-1.0",  "libatk-bridge",  "libatspi",
+                                        "libdbus-1",   "orvui-a11y"};
+    std::vector<std::string> found;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char *n : names)
+            if (line.find(n) != std::string::npos &&
+                std::find(found.begin(), found.end(), n) == found.end())
+                found.push_back(n);
+    return found;
+}

@@ -1,0 +1,88 @@
+// Reads the dialogs as assistive technology does: through libatspi, from the
+// real registry on a private accessibility bus.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _AtspiAccessible;
+
+// A private session bus with the accessibility bus beside it, as a desktop
+// session that has assistive technology on; or, with accessibility false, a
+// bare session bus that has none.
+class AccessibilityBus {
+public:
+    explicit AccessibilityBus(bool accessibility = true);
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus &) = delete;
+    AccessibilityBus &operator=(const AccessibilityBus &) = delete;
+    const std::string &SessionAddress() const { return session_; }
+    // Empty without accessibility.
+    const std::string &AccessibilityAddress() const { return a11y_; }
+
+private:
+    pid_t daemon_ = -1, launcher_ = -1;
+    std::string dir_, session_, a11y_;
+};
+
+// A socket that takes connections and never says a word.
+class HungBus {
+public:
+    HungBus();
+    ~HungBus();
+    HungBus(const HungBus &) = delete;
+    HungBus &operator=(const HungBus &) = delete;
+    std::string Address() const { return "unix:path=" + path_; }
+
+private:
+    int fd_ = -1;
+    std::string dir_, path_;
+};
+
+// One object of the tree as read at one moment.
+struct A11yNode {
+    std::shared_ptr<_AtspiAccessible> object;
+    std::string role; // as AT-SPI names it: "dialog", "push button", ...
+    std::string name, description;
+    std::set<std::string> states; // "focused", "showing", ...
+    bool hasText = false;
+    std::string text;
+    std::vector<std::string> actions;
+    std::vector<std::string> labelledBy; // names of the objects that label it
+    std::vector<A11yNode> children;
+
+    bool Has(const std::string &state) const { return states.count(state) != 0; }
+    // Depth first, itself included; null when none.
+    const A11yNode *Find(const std::string &role, const std::string &name = "") const;
+    std::vector<const A11yNode *> FindAll(const std::string &role) const;
+};
+
+// Talks to the registry on the bus of the given AccessibilityBus; once per process.
+void UseAccessibilityBus(const AccessibilityBus &bus);
+
+// The application of that process, once it has registered; null after the bound.
+std::shared_ptr<_AtspiAccessible>
+AwaitApplication(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(20));
+A11yNode Read(const std::shared_ptr<_AtspiAccessible> &object);
+// Reads the application again and again until the predicate holds; false after the bound.
+bool AwaitTree(const std::shared_ptr<_AtspiAccessible> &app,
+               const std::function<bool(const A11yNode &)> &pred, A11yNode &out,
+               std::chrono::milliseconds bound = std::chrono::seconds(20));
+// The window of that name among the application's children; null when none.
+const A11yNode *WindowNamed(const A11yNode &app, const std::string &name);
+
+// The "click" action. The bridge answers before it runs the action, so true
+// says only that the object has it.
+bool DoAction(const A11yNode &node, const std::string &action = "click");
+// Selects a row of a list through AtkSelection.
+bool SelectChild(const A11yNode &list, int row);
+int SelectedChildIndex(const A11yNode &list);
+
+// Names of the libraries mapped into a process that belong to assistive
+// technology: GLib, ATK, D-Bus, the module.
+std::vector<std::string> AccessibilityLibrariesMapped(pid_t pid);
