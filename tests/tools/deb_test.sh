@@ -55,6 +55,9 @@ root=$work/root
 for p in orvui orvui-xlat; do
   [ -x "$root/usr/bin/$p" ] || fail "usr/bin/$p missing"
 done
+# The accessibility module, where the program looks for it from /usr/bin.
+module="$root/usr/lib/$(gcc -print-multiarch)/orvui/orvui-a11y.so"
+[ -f "$module" ] || fail "the accessibility module is not packaged at $module"
 for f in "$src"/xlat/*.xlat; do
   cmp -s "$f" "$root$libdir/$(basename "$f")" || fail "$libdir/$(basename "$f") not packaged"
 done
@@ -69,7 +72,7 @@ done
 
 # Every library the programs load comes from a declared dependency (or from
 # a package the system cannot be without).
-for lib in $(objdump -p "$root/usr/bin/orvui" "$root/usr/bin/orvui-xlat" |
+for lib in $(objdump -p "$root/usr/bin/orvui" "$root/usr/bin/orvui-xlat" "$module" |
   awk '/NEEDED/ {print $2}' | sort -u); do
   # Whole pipelines read to the end: an early exit would kill the writer
   # with SIGPIPE, which pipefail turns into a failure.
