@@ -12,8 +12,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -90,7 +93,8 @@ std::string StateName(AtspiStateType s) {
 
 } // namespace
 
-AccessibilityBus::AccessibilityBus(bool accessibility) : dir_(MakeTempDir()) {
+AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &display)
+    : dir_(MakeTempDir()) {
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
@@ -108,9 +112,15 @@ AccessibilityBus::AccessibilityBus(bool accessibility) : dir_(MakeTempDir()) {
     session_ = line;
     if (!accessibility)
         return;
+    std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + session_,
+                                    "XDG_RUNTIME_DIR=" + dir_};
+    std::vector<std::string> unset = {"AT_SPI_BUS_ADDRESS"};
+    if (display.empty())
+        unset.push_back("DISPLAY");
+    else
+        env.push_back("DISPLAY=" + display);
     launcher_ = SpawnGroup({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"},
-                           {"DBUS_SESSION_BUS_ADDRESS=" + session_, "XDG_RUNTIME_DIR=" + dir_},
-                           {"DISPLAY", "AT_SPI_BUS_ADDRESS"}, -1);
+                           env, unset, -1);
     auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline) {
         AccessibilityStatus s = ProbeAccessibilityStatusAt(session_.c_str(), 1000);
@@ -147,6 +157,88 @@ HungBus::~HungBus() {
     close(fd_);
     unlink(path_.c_str());
     rmdir(dir_.c_str());
+}
+
+Orca::Orca(const std::string &display, const AccessibilityBus &bus) : dir_(MakeTempDir()) {
+    mkdir((dir_ + "/prefs").c_str(), 0700);
+    mkdir((dir_ + "/run").c_str(), 0700);
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ < 0)
+        throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress().c_str(), 1);
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        setenv("XDG_CACHE_HOME", dir_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        unsetenv("AT_SPI_BUS_ADDRESS");
+        // Speech on, but no speech server to reach: speech-dispatcher without
+        // a sound card blocks Orca after its first words. Orca still logs
+        // everything it would say.
+        setenv("SPEECHD_ADDRESS", ("unix_socket:" + dir_ + "/no-speechd").c_str(), 1);
+        execlp("orca", "orca", "-u", (dir_ + "/prefs").c_str(), "--debug-file", "/dev/stdout",
+               nullptr);
+        _exit(127);
+    }
+}
+
+Orca::~Orca() {
+    EndGroup(pid_);
+    if (master_ >= 0)
+        close(master_);
+    std::string rm = "rm -rf '" + dir_ + "'";
+    if (system(rm.c_str()) != 0) {
+    }
+}
+
+void Orca::Drain(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, timeoutMs) > 0) {
+        char chunk[65536];
+        ssize_t n = read(master_, chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        log_.append(chunk, static_cast<std::size_t>(n));
+        timeoutMs = 0;
+    }
+}
+
+const std::string &Orca::Log() {
+    Drain(0);
+    return log_;
+}
+
+std::vector<std::string> Orca::Speech() {
+    Drain(0);
+    // SPEECH OUTPUT: 'text' and, after the closing quote, the voice.
+    std::vector<std::string> out;
+    const std::string mark = "SPEECH OUTPUT: '";
+    for (std::size_t at = log_.find(mark); at != std::string::npos; at = log_.find(mark, at + 1)) {
+        std::size_t start = at + mark.size();
+        std::size_t end = log_.find('\n', start);
+        std::string line =
+            log_.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::size_t quote = line.rfind('\'');
+        out.push_back(quote == std::string::npos ? line : line.substr(0, quote));
+    }
+    return out;
+}
+
+bool Orca::AwaitSpeech(const std::string &fragment, std::size_t from,
+                       std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    do {
+        std::vector<std::string> said = Speech();
+        for (std::size_t i = from; i < said.size(); i++)
+            if (said[i].find(fragment) != std::string::npos)
+                return true;
+        Drain(100);
+    } while (Clock::now() < deadline);
+    return false;
 }
 
 const A11yNode *A11yNode::Find(const std::string &r, const std::string &n) const {
@@ -318,4 +410,11 @@ std::vector<std::string> AccessibilityLibrariesMapped(pid_t pid) {
                 std::find(found.begin(), found.end(), n) == found.end())
                 found.push_back(n);
     return found;
+}
+
+// Under LeakSanitizer: libatspi, GLib and libdbus keep their process-wide
+// state in the test process until exit.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libatspi.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
+           "leak:libdbus-1.so\n";
 }

@@ -17,7 +17,9 @@ struct _AtspiAccessible;
 // bare session bus that has none.
 class AccessibilityBus {
 public:
-    explicit AccessibilityBus(bool accessibility = true);
+    // display: the X display the registry watches for key events (Orca needs
+    // them); empty for none.
+    explicit AccessibilityBus(bool accessibility = true, const std::string &display = "");
     ~AccessibilityBus();
     AccessibilityBus(const AccessibilityBus &) = delete;
     AccessibilityBus &operator=(const AccessibilityBus &) = delete;
@@ -64,6 +66,29 @@ struct A11yNode {
 
 // Talks to the registry on the bus of the given AccessibilityBus; once per process.
 void UseAccessibilityBus(const AccessibilityBus &bus);
+
+// Orca with its debug output on a terminal (it writes its log line by line
+// only there), on the given display and bus, with fresh preferences.
+class Orca {
+public:
+    Orca(const std::string &display, const AccessibilityBus &bus);
+    ~Orca();
+    Orca(const Orca &) = delete;
+    Orca &operator=(const Orca &) = delete;
+    // The texts of its SPEECH OUTPUT lines so far.
+    std::vector<std::string> Speech();
+    // Waits until a spoken text holds the fragment, among those after the
+    // first `from`; false after the bound.
+    bool AwaitSpeech(const std::string &fragment, std::size_t from = 0,
+                     std::chrono::milliseconds bound = std::chrono::seconds(20));
+    const std::string &Log();
+
+private:
+    void Drain(int timeoutMs);
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string dir_, log_;
+};
 
 // The application of that process, once it has registered; null after the bound.
 std::shared_ptr<_AtspiAccessible>
