@@ -78,8 +78,11 @@ Decision Decide() {
     d.on = forced || status.enabled || status.screenReader;
     const char *given = getenv("AT_SPI_BUS_ADDRESS");
     d.busAddress = given && *given ? given : status.busAddress;
-    // Nowhere to serve the tree: off.
+    // Nowhere to serve the tree: off. The bridge's own first call on the
+    // accessibility bus waits long, so that bus must answer in time too.
     if (d.busAddress.empty())
+        d.on = false;
+    else if (d.on && !ProbeAccessibilityStatusAt(d.busAddress.c_str(), cStatusTimeoutMs).answered)
         d.on = false;
     return d;
 }

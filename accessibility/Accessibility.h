@@ -20,7 +20,8 @@ struct Decision {
 
 // In this order: NO_AT_BRIDGE=1 off; GNOME_ACCESSIBILITY=1 on; else the
 // session bus's org.a11y.Status (IsEnabled or ScreenReaderEnabled), asked
-// with a bounded wait; no session bus or no answer in time: off.
+// with a bounded wait; no session bus or no answer in time: off. On also
+// needs an accessibility bus that answers in time.
 Decision Decide();
 
 // Decides and, when on, loads the module and starts it on the toolkit's loop.

@@ -10,7 +10,9 @@
 #include <string>
 
 struct AccessibilityStatus {
-    bool answered = false;     // the session bus replied to all three questions in time
+    // The bus replied to all three questions in time (an error is a reply:
+    // a bus without the launcher, or the accessibility bus itself, answers so).
+    bool answered = false;
     bool enabled = false;      // org.a11y.Status IsEnabled
     bool screenReader = false; // org.a11y.Status ScreenReaderEnabled
     std::string busAddress;    // org.a11y.Bus GetAddress; empty when not answered

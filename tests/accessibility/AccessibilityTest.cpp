@@ -339,31 +339,38 @@ std::shared_ptr<AccessibilityBus> SharedBus(bool accessibility) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccessibilityOff,
-    ::testing::Values(OffCase{{"NoSessionBus"},
-                              [] {
-                                  return std::vector<std::pair<std::string, std::string>>{
-                                      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
-                              }},
-                      OffCase{{"AccessibilityNotEnabled"},
-                              [] {
-                                  return std::vector<std::pair<std::string, std::string>>{
-                                      {"DBUS_SESSION_BUS_ADDRESS",
-                                       SharedBus(false)->SessionAddress()}};
-                              }},
-                      OffCase{{"NoAtBridge"},
-                              [] {
-                                  return std::vector<std::pair<std::string, std::string>>{
-                                      {"DBUS_SESSION_BUS_ADDRESS",
-                                       SharedBus(true)->SessionAddress()},
-                                      {"NO_AT_BRIDGE", "1"},
-                                      {"GNOME_ACCESSIBILITY", "1"}};
-                              }},
-                      OffCase{{"HungSessionBus"},
-                              [] {
-                                  static HungBus hung;
-                                  return std::vector<std::pair<std::string, std::string>>{
-                                      {"DBUS_SESSION_BUS_ADDRESS", hung.Address()}};
-                              }}),
+    ::testing::Values(
+        OffCase{{"NoSessionBus"},
+                [] {
+                    return std::vector<std::pair<std::string, std::string>>{
+                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
+                }},
+        OffCase{{"AccessibilityNotEnabled"},
+                [] {
+                    return std::vector<std::pair<std::string, std::string>>{
+                        {"DBUS_SESSION_BUS_ADDRESS", SharedBus(false)->SessionAddress()}};
+                }},
+        OffCase{{"NoAtBridge"},
+                [] {
+                    return std::vector<std::pair<std::string, std::string>>{
+                        {"DBUS_SESSION_BUS_ADDRESS", SharedBus(true)->SessionAddress()},
+                        {"NO_AT_BRIDGE", "1"},
+                        {"GNOME_ACCESSIBILITY", "1"}};
+                }},
+        OffCase{{"HungAccessibilityBus"},
+                [] {
+                    static HungBus hung;
+                    return std::vector<std::pair<std::string, std::string>>{
+                        {"DBUS_SESSION_BUS_ADDRESS", SharedBus(false)->SessionAddress()},
+                        {"GNOME_ACCESSIBILITY", "1"},
+                        {"AT_SPI_BUS_ADDRESS", hung.Address()}};
+                }},
+        OffCase{{"HungSessionBus"},
+                [] {
+                    static HungBus hung;
+                    return std::vector<std::pair<std::string, std::string>>{
+                        {"DBUS_SESSION_BUS_ADDRESS", hung.Address()}};
+                }}),
     CaseName());
 
 // A session bus that takes the connection and never answers: with

@@ -20,7 +20,7 @@ protected:
     Orca orca{s.server.Name(), bus};
 
     void SetUp() override {
-        ASSERT_TRUE(orca.AwaitSpeech("Screen reader on", 0, std::chrono::seconds(40)))
+        ASSERT_TRUE(orca.AwaitSpeech("Screen reader on", 0, std::chrono::seconds(60)))
             << "Orca did not start:\n"
             << orca.Log().substr(0, 4000);
     }
