@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 build=${ORV_FUZZ_BUILD:-build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(request xlate format utf time)
+[ ${#targets[@]} -gt 0 ] || targets=(request xlate format utf time busprobe)
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found" >&2; exit 1; }
 CC=clang CXX=clang++ cmake -G Ninja -S fuzz -B "$build" >/dev/null
@@ -27,6 +27,7 @@ options() {
     format) echo -max_len=1024 ;;
     utf) echo -max_len=4096 ;;
     time) echo -max_len=64 ;;
+    busprobe) echo -max_len=1024 ;;
     esac
 }
 
