@@ -112,8 +112,11 @@ std::u32string Decode(const char *utf8) {
         return out;
     glong n = 0;
     gunichar *chars = g_utf8_to_ucs4(utf8, -1, nullptr, &n, nullptr);
-    if (!chars) // not UTF-8 after all: keep what is ASCII
-        chars = g_utf8_to_ucs4(g_str_to_ascii(utf8, "C"), -1, nullptr, &n, nullptr);
+    if (!chars) { // not UTF-8 after all: keep what is ASCII
+        gchar *ascii = g_str_to_ascii(utf8, "C");
+        chars = g_utf8_to_ucs4(ascii, -1, nullptr, &n, nullptr);
+        g_free(ascii);
+    }
     if (chars) {
         out.assign(reinterpret_cast<char32_t *>(chars), static_cast<std::size_t>(n));
         g_free(chars);
