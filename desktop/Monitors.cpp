@@ -62,3 +62,18 @@ ScreenArea DialogArea(Display *display, Screen *screen) {
     XRRFreeMonitors(monitors);
     return area;
 }
+
+std::vector<ScreenArea> MonitorAreas(Display *display, Screen *screen) {
+    std::vector<ScreenArea> areas;
+    int count = 0;
+    XRRMonitorInfo *monitors =
+        HasMonitors(display) ? XRRGetMonitors(display, RootWindowOfScreen(screen), True, &count)
+                             : nullptr;
+    for (int i = 0; i < count; i++)
+        areas.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+    if (monitors)
+        XRRFreeMonitors(monitors);
+    if (areas.empty())
+        areas.push_back(WholeScreen(screen));
+    return areas;
+}

@@ -4,6 +4,7 @@
 #include "dialogs/Dialogs.h"
 
 #include "accessibility/Accessibility.h"
+#include "desktop/MonitorChanges.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
@@ -104,6 +105,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     SetDeleteWindowProtocol(shell);
     SetWindowManners(shell);
     ActivateWhenMapped(shell);
+    KeepOnAMonitor(shell, CenterDialogOnDisplay);
     XtPopup(shell, XtGrabNone);
     OverrideTextScrollbarTranslations(text);
     AddTextReading(text);

@@ -5,6 +5,7 @@
 #include "accessibility/Accessibility.h"
 #include "desktop/DisplayScale.h"
 #include "desktop/FontSets.h"
+#include "desktop/MonitorChanges.h"
 #include "desktop/Monitors.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
@@ -241,6 +242,7 @@ void MapCentred(Widget shell) {
     }
     SetWindowManners(shell);
     ActivateWhenMapped(shell);
+    KeepOnAMonitor(shell, CenterDialogOnDisplay);
     XtSetMappedWhenManaged(shell, True);
     XtMapWidget(shell);
 }

@@ -402,6 +402,30 @@ bool SplitIntoMonitors(const XServer &server, int count) {
     return true;
 }
 
+bool UnplugLastMonitor(const XServer &server, int count) {
+    int width = server.Width() / count * (count - 1), height = server.Height();
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string mode = size + "_orv";
+    // A mode line of that size at 60 Hz; Xvfb takes any timings.
+    std::vector<std::string> timings{std::to_string(width * height * 60 / 1000000.0),
+                                     std::to_string(width),
+                                     std::to_string(width + 48),
+                                     std::to_string(width + 80),
+                                     std::to_string(width + 160),
+                                     std::to_string(height),
+                                     std::to_string(height + 3),
+                                     std::to_string(height + 8),
+                                     std::to_string(height + 30)};
+    std::vector<std::string> newMode{"xrandr", "--newmode", mode};
+    newMode.insert(newMode.end(), timings.begin(), timings.end());
+    return RunTool({"xrandr", "--delmonitor", "orv-test-" + std::to_string(count - 1)},
+                   server.Name()) == 0 &&
+           RunTool(newMode, server.Name()) == 0 &&
+           RunTool({"xrandr", "--addmode", "screen", mode}, server.Name()) == 0 &&
+           RunTool({"xrandr", "--output", "screen", "--mode", mode, "--fb", size}, server.Name()) ==
+               0;
+}
+
 WestonXwayland::WestonXwayland(const XServer &host) {
     chmod(runtime_.Path().c_str(), 0700);
     std::string log = runtime_.Path() + "/weston.log";

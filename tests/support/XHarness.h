@@ -98,6 +98,10 @@ int RunTool(const std::vector<std::string> &argv, const std::string &display);
 
 // Splits the screen into side-by-side monitors of equal width (xrandr --setmonitor).
 bool SplitIntoMonitors(const XServer &server, int count);
+// As when the last of those monitors is unplugged: it is removed and the
+// screen shrinks to the ones left, through a mode of that size on the server's
+// one output. The pointer stays inside the smaller screen.
+bool UnplugLastMonitor(const XServer &server, int count);
 
 // weston with XWayland, as a window of a host Xvfb: its X11 back end gives the
 // compositor a seat, which XWayland needs for XTest pointer events.

@@ -127,6 +127,88 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     std::cout << "DESKTOP-ROW " << row.str() << std::endl;
 }
 
+// The right monitor is unplugged while a dialog is up on each monitor.
+struct Unplugged {
+    bool leftStayed = false;  // the dialog on the left monitor did not move
+    bool rightInside = false; // the one from the right is wholly on the left monitor now
+    int dx = 0, dy = 0;       // its frame centre minus the monitor's centre
+};
+
+Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen = true) {
+    Unplugged u;
+    s.x.MovePointer(kPointerOffset, kPointerOffset);
+    Program left(ProgressRequest{}.Bytes(), {s.server.Name(), {}});
+    Window leftShell = s.x.Await(XClient::ByClass("ORVProgress"), &left);
+    EXPECT_NE(leftShell, 0u) << left.Finish();
+    s.x.MovePointer(kMonitorWidth + kPointerOffset, kPointerOffset);
+    Program right(RemindRequest{}.Bytes(), {s.server.Name(), {}});
+    Window rightShell = s.x.Await(XClient::ByClass("OrvUI"), &right);
+    EXPECT_NE(rightShell, 0u) << right.Finish();
+    if (!leftShell || !rightShell)
+        return u;
+    const Geometry before = s.x.Geom(s.x.Frame(leftShell));
+    if (splitSeen) {
+        EXPECT_GE(s.x.Geom(s.x.Frame(rightShell)).x, kMonitorWidth) << wm;
+    }
+
+    EXPECT_TRUE(UnplugLastMonitor(s.server, 2));
+    auto frameInside = [&] {
+        Geometry f = s.x.Geom(s.x.Frame(rightShell));
+        return f.x >= 0 && f.y >= 0 && f.x + f.width + 2 * f.border <= kMonitorWidth &&
+               f.y + f.height + 2 * f.border <= kMonitorHeight;
+    };
+    u.rightInside = s.x.WaitFor(frameInside, 5s, &right);
+    // Long after the program looked: nothing else moves.
+    std::this_thread::sleep_for(1s);
+    u.rightInside = u.rightInside && frameInside();
+    u.leftStayed = s.x.Geom(s.x.Frame(leftShell)) == before;
+    Geometry f = s.x.Geom(s.x.Frame(rightShell));
+    u.dx = f.x + (f.width + 2 * f.border) / 2 - kMonitorWidth / 2;
+    u.dy = f.y + (f.height + 2 * f.border) / 2 - kMonitorHeight / 2;
+
+    // Both still answer where they are now.
+    auto w = s.x.Widgets(rightShell);
+    EXPECT_EQ(w.size(), 4u);
+    if (w.size() == 4u)
+        s.x.Click(w[1]);
+    ExpectAnswer(right.Finish(), "RUNALL");
+    s.x.SendDeleteWindow(leftShell);
+    ExpectAnswer(left.Finish(), "CLOSED");
+    return u;
+}
+
+// Window managers that move their windows back on screen themselves when the
+// screen shrinks, whatever the window asks: the dialogs only have to stay in
+// view there. mutter also sees one monitor only (see SeesSplitMonitors).
+bool RePlacesOnScreenChange(const std::string &wm) {
+    return wm == "icewm" || wm == "mutter";
+}
+
+TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
+    const std::string wm = GetParam();
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    Unplugged u = UnplugUnderDialogs(s, wm, SeesSplitMonitors(wm));
+    EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
+    if (!RePlacesOnScreenChange(wm)) {
+        EXPECT_TRUE(u.leftStayed) << wm << ": a dialog still wholly visible moved";
+        EXPECT_LE(std::abs(u.dx), 40) << wm;
+        EXPECT_LE(std::abs(u.dy), 40) << wm;
+    }
+    std::cout << "MONITOR-ROW | " << wm << " | " << (u.rightInside ? "in view" : "lost") << " ("
+              << u.dx << ", " << u.dy << "); the other " << (u.leftStayed ? "stays" : "moved")
+              << " |" << std::endl;
+}
+
+TEST(NoWindowManager, MonitorUnpluggedUnderTheDialogs) {
+    Session s(false, 2 * kMonitorWidth, kMonitorHeight);
+    ASSERT_TRUE(SplitIntoMonitors(s.server, 2));
+    Unplugged u = UnplugUnderDialogs(s, "none");
+    EXPECT_TRUE(u.leftStayed) << "a dialog still wholly visible moved";
+    EXPECT_TRUE(u.rightInside) << "the dialog of the unplugged monitor is not in view";
+    EXPECT_LE(std::abs(u.dx), 1);
+    EXPECT_LE(std::abs(u.dy), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop, ::testing::ValuesIn(WindowManager::Names()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return info.param;

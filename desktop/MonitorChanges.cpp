@@ -1,0 +1,109 @@
+// Watches RandR's notices on the root and checks the windows once they settle.
+
+#include "desktop/MonitorChanges.h"
+
+#include "desktop/Monitors.h"
+
+#include <X11/extensions/Xrandr.h>
+
+#include <vector>
+
+namespace {
+
+// A monitor unplugged comes as a burst of notices, and the window manager
+// moves its windows in answer to the same notices: look once both are done.
+const unsigned long cSettleMs = 200;
+
+struct Kept {
+    Window window;
+    PlaceShell place;
+};
+
+Display *gDisplay = nullptr;
+std::vector<Kept> gKept;
+XtIntervalId gPending = 0;
+
+// The frame a window manager put around the window, or the window itself.
+bool OuterRectangle(Display *display, Window w, ScreenArea &outer) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    for (;;) {
+        if (!XQueryTree(display, w, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            break;
+        w = parent;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable)
+        return false;
+    outer.x = a.x;
+    outer.y = a.y;
+    outer.width = a.width + 2 * a.border_width;
+    outer.height = a.height + 2 * a.border_width;
+    return true;
+}
+
+bool Inside(const ScreenArea &inner, const ScreenArea &outer) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+void CheckKeptWindows(XtPointer, XtIntervalId *) {
+    gPending = 0;
+    Display *display = gDisplay;
+    std::vector<ScreenArea> monitors = MonitorAreas(display, DefaultScreenOfDisplay(display));
+    // Keyed by the window: the preview may be gone by now.
+    std::vector<Kept> still;
+    for (const Kept &kept : gKept) {
+        Widget shell = XtWindowToWidget(display, kept.window);
+        if (!shell)
+            continue;
+        still.push_back(kept);
+        ScreenArea outer;
+        if (!OuterRectangle(display, kept.window, outer))
+            continue;
+        bool seen = false;
+        for (const ScreenArea &m : monitors)
+            seen = seen || Inside(outer, m);
+        if (!seen)
+            kept.place(shell);
+    }
+    gKept = still;
+    XFlush(display);
+}
+
+Boolean OnRandrNotice(XEvent *event) {
+    // Xlib's idea of the screen size follows the notice only through this.
+    XRRUpdateConfiguration(event);
+    if (gDisplay && !gKept.empty()) {
+        if (gPending)
+            XtRemoveTimeOut(gPending);
+        gPending = XtAppAddTimeOut(XtDisplayToApplicationContext(gDisplay), cSettleMs,
+                                   CheckKeptWindows, nullptr);
+    }
+    return True;
+}
+
+} // namespace
+
+void KeepOnAMonitor(Widget shell, PlaceShell place) {
+    Display *display = XtDisplay(shell);
+    if (!gDisplay) {
+        int eventBase = 0, errorBase = 0;
+        if (!XRRQueryExtension(display, &eventBase, &errorBase))
+            return;
+        gDisplay = display;
+        XRRSelectInput(display, DefaultRootWindow(display),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                           RROutputChangeNotifyMask);
+        XtSetEventDispatcher(display, eventBase + RRScreenChangeNotify, OnRandrNotice);
+        XtSetEventDispatcher(display, eventBase + RRNotify, OnRandrNotice);
+    }
+    if (display != gDisplay)
+        return;
+    gKept.push_back({XtWindow(shell), place});
+}
