@@ -22,6 +22,10 @@ const unsigned long cFocusGraceMs = 750;
 
 const long cSourcePager = 2; // a request on the user's behalf
 
+// Window managers map a new window at once, unless they hold it back: i3
+// keeps new windows unmapped behind a full-screen one.
+const unsigned long cMapWaitMs = 400;
+
 // The display of the windows whose focus is checked late; set when one maps.
 Display *gMannersDisplay = nullptr;
 
@@ -195,6 +199,23 @@ void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
                     DemandAttentionUnlessFocused, reinterpret_cast<XtPointer>(uintptr_t{w}));
 }
 
+// Held back unmapped: the activation request is what makes such a window
+// manager show it (i3 leaves full screen for it).
+void ActivateIfHeldBack(XtPointer client_data, XtIntervalId *) {
+    Window w = static_cast<Window>(reinterpret_cast<uintptr_t>(client_data));
+    Widget shell = gMannersDisplay ? XtWindowToWidget(gMannersDisplay, w) : nullptr;
+    if (!shell)
+        return;
+    Display *display = XtDisplay(shell);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsUnmapped ||
+        !EwmhWindowManager(display) || !Framed(display, w))
+        return;
+    SendToRoot(display, w, Intern(display, "_NET_ACTIVE_WINDOW"), cSourcePager,
+               static_cast<long>(ServerTime(shell)), 0);
+    XFlush(display);
+}
+
 } // namespace
 
 void SetWindowManners(Widget shell) {
@@ -214,4 +235,7 @@ void SetWindowManners(Widget shell) {
 
 void ActivateWhenMapped(Widget shell) {
     XtAddEventHandler(shell, StructureNotifyMask, False, OnMapped, nullptr);
+    gMannersDisplay = XtDisplay(shell);
+    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), cMapWaitMs, ActivateIfHeldBack,
+                    reinterpret_cast<XtPointer>(uintptr_t{XtWindow(shell)}));
 }

@@ -268,7 +268,8 @@ const char kI3Config[] = "font fixed\n";
 } // namespace
 
 const std::vector<std::string> &WindowManager::Names() {
-    static const std::vector<std::string> names{"openbox", "xfwm4", "mutter", "icewm", "i3", "twm"};
+    static const std::vector<std::string> names{"openbox", "xfwm4",    "mutter", "icewm", "i3",
+                                                "twm",     "kwin_x11", "marco",  "muffin"};
     return names;
 }
 
@@ -277,7 +278,7 @@ bool WindowManager::Ewmh(const std::string &name) {
 }
 
 std::string WindowManager::Version(const std::string &name) {
-    std::string package = name == "i3" ? "i3-wm" : name;
+    std::string package = name == "i3" ? "i3-wm" : name == "kwin_x11" ? "kwin-x11" : name;
     std::string cmd = "dpkg-query -W -f='${Version}' " + package + " 2>/dev/null";
     std::string out;
     if (FILE *f = popen(cmd.c_str(), "r")) {
@@ -307,6 +308,12 @@ WindowManager::WindowManager(const XServer &server, const std::string &name) : n
         Start(server.Name(), {"i3", "-c", home_.Write("i3.config", kI3Config)});
     } else if (name == "twm") {
         Start(server.Name(), {"twm"});
+    } else if (name == "kwin_x11") {
+        Start(server.Name(), {"dbus-run-session", "--", "kwin_x11"});
+    } else if (name == "marco") {
+        Start(server.Name(), {"dbus-run-session", "--", "marco", "--no-composite", "--sm-disable"});
+    } else if (name == "muffin") {
+        Start(server.Name(), {"dbus-run-session", "--", "muffin", "--x11", "--sm-disable"});
     } else {
         throw std::runtime_error("no such window manager: " + name);
     }
@@ -1208,6 +1215,25 @@ void XClient::Activate(Window w) {
     XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XSync(dpy_, False);
+}
+
+void XClient::SetFullScreen(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1; // add
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 1; // from an application
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+}
+
+bool XClient::Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
 }
 
 bool XClient::HasFocus(Window w) {

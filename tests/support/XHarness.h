@@ -74,7 +74,8 @@ class WindowManager {
 public:
     // openbox with a minimal configuration.
     explicit WindowManager(const XServer &server);
-    // One of Names(); mutter and xfwm4 get a private session bus.
+    // One of Names(); those of the big desktops (xfwm4, mutter, kwin_x11, marco,
+    // muffin) each get a session bus of their own.
     WindowManager(const XServer &server, const std::string &name);
     ~WindowManager();
     WindowManager(const WindowManager &) = delete;
@@ -253,6 +254,11 @@ public:
     Window OpenBusyWindow(int x, int y, int width, int height);
     // Asks the window manager to activate a window as a pager would.
     void Activate(Window w);
+    // Asks the window manager to make a window full-screen (_NET_WM_STATE_FULLSCREEN),
+    // as the application's own full-screen key would.
+    void SetFullScreen(Window w);
+    // The window is viewable: mapped, and so are its ancestors.
+    bool Viewable(Window w);
     // The keyboard focus is on the window or inside it.
     bool HasFocus(Window w);
     // The window manager's frame: the ancestor that is a child of the root.

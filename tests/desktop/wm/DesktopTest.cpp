@@ -6,6 +6,7 @@
 // window manager, and every run prints one row of the desktop table.
 #include "DialogTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -127,6 +128,51 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     std::cout << "DESKTOP-ROW " << row.str() << std::endl;
 }
 
+// A full-screen window (a video, a presentation) has the keyboard when the
+// dialog appears: the dialog must still be seen above it.
+TEST_P(Desktop, DialogAppearsAboveAFullScreenWindow) {
+    const std::string wm = GetParam();
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    Window busy = s.x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
+    ASSERT_NE(busy, 0u);
+    s.x.MovePointer(kPointerOffset, kPointerOffset);
+    if (WindowManager::Ewmh(wm))
+        s.x.Activate(busy);
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }));
+    if (WindowManager::Ewmh(wm)) {
+        s.x.SetFullScreen(busy);
+        ASSERT_TRUE(s.x.WaitFor([&] {
+            Geometry g = s.x.Geom(s.x.Frame(busy));
+            return g.width >= kMonitorWidth && g.height >= kMonitorHeight;
+        })) << wm
+            << " did not make the window full-screen";
+    }
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }));
+
+    s.Start(ProgressRequest{}.Bytes());
+    Window shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    bool seen = s.x.WaitFor([&] { return s.x.Viewable(shell) && s.x.IsAbove(shell, busy); }, 3s,
+                            s.program.get());
+    EXPECT_TRUE(seen) << wm << " keeps the dialog beneath the full-screen window";
+    auto state = s.x.Atoms(busy, "_NET_WM_STATE");
+    bool stillFull =
+        std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+    std::cout << "FULLSCREEN-ROW | " << wm << " | " << (seen ? "above it" : "hidden")
+              << ", keyboard " << (s.x.HasFocus(shell) ? "to the dialog" : "elsewhere")
+              << ", the window " << (stillFull ? "stays full-screen" : "leaves full screen") << " |"
+              << std::endl;
+    if (seen) {
+        auto widgets = s.x.Widgets(shell);
+        ASSERT_EQ(widgets.size(), 2u);
+        s.x.Click(widgets[1]);
+        ExpectAnswer(s.Finish(), "OK");
+    } else {
+        s.x.SendDeleteWindow(shell);
+        ExpectAnswer(s.Finish(), "CLOSED");
+    }
+}
+
 // The right monitor is unplugged while a dialog is up on each monitor.
 struct Unplugged {
     bool leftStayed = false;  // the dialog on the left monitor did not move
@@ -184,6 +230,12 @@ bool RePlacesOnScreenChange(const std::string &wm) {
     return wm == "icewm" || wm == "mutter";
 }
 
+// KWin moves a window that left the screen back to the nearest edge itself:
+// it is then wholly visible, and stays there.
+bool PullsWindowsToTheEdge(const std::string &wm) {
+    return wm == "kwin_x11";
+}
+
 TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
     const std::string wm = GetParam();
     Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
@@ -191,6 +243,8 @@ TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
     EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
     if (!RePlacesOnScreenChange(wm)) {
         EXPECT_TRUE(u.leftStayed) << wm << ": a dialog still wholly visible moved";
+    }
+    if (!RePlacesOnScreenChange(wm) && !PullsWindowsToTheEdge(wm)) {
         EXPECT_LE(std::abs(u.dx), 40) << wm;
         EXPECT_LE(std::abs(u.dy), 40) << wm;
     }
