@@ -26,6 +26,8 @@ const long cSourcePager = 2; // a request on the user's behalf
 // keeps new windows unmapped behind a full-screen one.
 const unsigned long cMapWaitMs = 400;
 
+bool gSticky = false;
+
 // The display of the windows whose focus is checked late; set when one maps.
 Display *gMannersDisplay = nullptr;
 
@@ -218,6 +220,10 @@ void ActivateIfHeldBack(XtPointer client_data, XtIntervalId *) {
 
 } // namespace
 
+void StickToEveryWorkspace() {
+    gSticky = true;
+}
+
 void SetWindowManners(Widget shell) {
     Display *display = XtDisplay(shell);
     Window w = XtWindow(shell);
@@ -225,8 +231,14 @@ void SetWindowManners(Widget shell) {
     XtVaSetValues(shell, XtNinput, True, nullptr);
     static const char *const type[] = {"_NET_WM_WINDOW_TYPE_DIALOG"};
     SetAtoms(display, w, "_NET_WM_WINDOW_TYPE", type, 1);
-    static const char *const state[] = {"_NET_WM_STATE_ABOVE"};
-    SetAtoms(display, w, "_NET_WM_STATE", state, 1);
+    static const char *const state[] = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY"};
+    SetAtoms(display, w, "_NET_WM_STATE", state, gSticky ? 2 : 1);
+    if (gSticky) {
+        // Window managers that ignore the state read the desktop instead.
+        long everyDesktop = 0xFFFFFFFF;
+        XChangeProperty(display, w, Intern(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char *>(&everyDesktop), 1);
+    }
     long pid = static_cast<long>(getpid());
     XChangeProperty(display, w, Intern(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char *>(&pid), 1);

@@ -6,6 +6,10 @@
 
 #include <X11/Intrinsic.h>
 
+// The windows set up from now on stay on every workspace, so that a dialog
+// whose countdown answers by itself follows the user who switches workspace.
+void StickToEveryWorkspace();
+
 // Before the window is first mapped: window type and state, the process and
 // host, and that it takes keyboard input.
 void SetWindowManners(Widget shell);

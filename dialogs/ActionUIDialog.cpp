@@ -196,6 +196,8 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     RealizeUnmapped(toplevel);
     if (remindListViewport)
         WidenRemindViewport();
+    if (gCount != 0)
+        StickToEveryWorkspace();
     MapCentred(toplevel);
     OverrideTextScrollbarTranslations(textmain);
     AddTextReading(textmain);

@@ -4,6 +4,7 @@
 #include "dialogs/Dialogs.h"
 
 #include "accessibility/Accessibility.h"
+#include "desktop/WindowManners.h"
 #include "dialogs/Countdown.h"
 #include "dialogs/CountdownLabel.h"
 #include "dialogs/DialogState.h"
@@ -98,6 +99,8 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
 
     RealizeUnmapped(toplevel);
     WidenRemindViewport();
+    if (gCount != 0)
+        StickToEveryWorkspace();
     MapCentred(toplevel);
     OverrideTextScrollbarTranslations(textmain);
     AddTextReading(textmain);

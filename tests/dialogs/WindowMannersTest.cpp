@@ -50,6 +50,57 @@ TEST(WindowManners, WithoutWindowManagerNoUrgencyIsClaimed) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+// A prompt whose countdown answers by itself follows the user to every
+// workspace; the others stay where they opened.
+struct Stickiness {
+    const char *name;
+    std::string request;
+    const char *cls;
+    bool sticky;
+};
+
+class Workspaces : public ::testing::TestWithParam<Stickiness> {};
+
+TEST_P(Workspaces, OnlyDialogsWithACountdownAskForEveryWorkspace) {
+    Session s(false);
+    s.Start(GetParam().request);
+    Window shell = s.Main(GetParam().cls);
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    if (GetParam().sticky) {
+        EXPECT_EQ(state, (std::vector<std::string>{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY"}));
+        EXPECT_EQ(s.x.Cardinal32(shell, "_NET_WM_DESKTOP"), 0xFFFFFFFF);
+    } else {
+        EXPECT_EQ(state, std::vector<std::string>{"_NET_WM_STATE_ABOVE"});
+        EXPECT_EQ(s.x.Cardinal32(shell, "_NET_WM_DESKTOP"), -1);
+    }
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+Stickiness RemindCase(const char *name, const char *modifiers, bool sticky) {
+    RemindRequest r;
+    r.modifiers = modifiers;
+    r.autoTime = 3600;
+    return {name, r.Bytes(), "OrvUI", sticky};
+}
+
+Stickiness ActionCase(const char *name, const char *modifiers, bool sticky) {
+    ActionRequest r;
+    r.modifiers = modifiers;
+    r.autoTime = 3600;
+    return {name, r.Bytes(), "OrvUI", sticky};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Workspaces,
+                         ::testing::Values(RemindCase("RemindWithCountdown", ":AUTO", true),
+                                           RemindCase("RemindWithoutCountdown", "", false),
+                                           ActionCase("ActionWithCountdown", ":AUTO", true),
+                                           ActionCase("ActionWithoutCountdown", "", false),
+                                           Stickiness{"Progress", ProgressRequest{}.Bytes(),
+                                                      "ORVProgress", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct Split {
     const char *name;
     int width, height; // the screen, cut into two monitors side by side

@@ -173,6 +173,39 @@ TEST_P(Desktop, DialogAppearsAboveAFullScreenWindow) {
     }
 }
 
+// The user switches workspace while a REMIND with a countdown and a
+// PROGRESS are up: the prompt that will answer by itself comes along.
+class Workspaces : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Workspaces, ACountdownFollowsTheUser) {
+    const std::string wm = GetParam();
+    Session s(wm, kMonitorWidth, kMonitorHeight);
+    ASSERT_EQ(RunTool({"xdotool", "set_num_desktops", "2"}, s.server.Name()), 0);
+    Program progress(ProgressRequest{}.Bytes(), {s.server.Name(), {}});
+    Window plain = s.x.Await(XClient::ByClass("ORVProgress"), &progress);
+    ASSERT_NE(plain, 0u) << progress.Finish();
+    RemindRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 3600;
+    s.Start(r.Bytes());
+    Window prompt = s.Main();
+    ASSERT_NE(prompt, 0u) << s.Finish();
+
+    ASSERT_EQ(RunTool({"xdotool", "set_desktop", "1"}, s.server.Name()), 0);
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Viewable(plain); }, 5s))
+        << wm << " did not switch workspace";
+    EXPECT_TRUE(s.x.Viewable(prompt)) << wm << " left the countdown behind";
+    s.x.SendDeleteWindow(prompt);
+    ExpectAnswer(s.Finish(), "CLOSED");
+    s.x.SendDeleteWindow(plain);
+    ExpectAnswer(progress.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Workspaces, ::testing::Values("openbox", "xfwm4"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
 // The right monitor is unplugged while a dialog is up on each monitor.
 struct Unplugged {
     bool leftStayed = false;  // the dialog on the left monitor did not move
