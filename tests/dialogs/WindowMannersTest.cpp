@@ -101,6 +101,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, Workspaces,
                                                       "ORVProgress", false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The preview comes back into view with its main window when their monitor
+// is unplugged; both are centred on the monitor left, exactly.
+TEST(MonitorChange, PreviewAndMainWindowComeBackFromAnUnpluggedMonitor) {
+    Session s(false, 3840, 1080);
+    ASSERT_TRUE(SplitIntoMonitors(s.server, 2));
+    s.x.MovePointer(2500, 300);
+    ActionRequest r;
+    r.modifiers = ":PREVIEW";
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(shell);
+    ASSERT_EQ(w.size(), 3u);
+    s.x.Click(w[2]);
+    Window popup = s.Preview();
+    ASSERT_NE(popup, 0u) << s.Finish();
+    ASSERT_GE(s.x.Geom(popup).x, 1920);
+    s.x.MovePointer(2500, 300);
+    ASSERT_TRUE(UnplugLastMonitor(s.server, 2));
+    for (Window win : {shell, popup}) {
+        EXPECT_TRUE(s.x.WaitFor(
+            [&] {
+                Geometry g = s.x.Geom(win);
+                return g.x == (1920 - g.width) / 2 && g.y == (1080 - g.height) / 2;
+            },
+            5s, s.program.get()))
+            << "window " << win << " at " << s.x.Geom(win).x << ", " << s.x.Geom(win).y;
+    }
+    s.x.SendDeleteWindow(popup);
+    ASSERT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 struct Split {
     const char *name;
     int width, height; // the screen, cut into two monitors side by side
