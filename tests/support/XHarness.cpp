@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -457,6 +458,95 @@ WestonXwayland::WestonXwayland(const XServer &host) {
 
 WestonXwayland::~WestonXwayland() {
     Terminate(pid_, true);
+}
+
+namespace {
+
+// Runs the shell inside dbus-run-session: a second bus daemon stands for the
+// system bus, with python3-dbusmock's logind on it.
+const char kGnomeShellScript[] = R"(set -e
+dbus-daemon --session --nofork --print-address=3 3>"$XDG_RUNTIME_DIR/system-bus" &
+for i in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/system-bus" ] && break; sleep 0.05; done
+DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XDG_RUNTIME_DIR/system-bus")
+export DBUS_SYSTEM_BUS_ADDRESS
+/usr/bin/python3 -m dbusmock --system --template logind &
+for i in $(seq 200); do
+  dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 \
+    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
+  sleep 0.05
+done
+exec gnome-shell --wayland --headless --virtual-monitor "$1" --wayland-display=wayland-orv \
+  --sm-disable
+)";
+
+} // namespace
+
+GnomeShellWayland::GnomeShellWayland(int width, int height) {
+    std::string runtime = home_.Path() + "/run";
+    mkdir(runtime.c_str(), 0700);
+    std::string script = home_.Write("shell.sh", kGnomeShellScript);
+    std::string log = home_.Path() + "/shell.log";
+    int null = DevNull(O_RDWR);
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    pid_ = Spawn({"dbus-run-session", "--", "sh", script,
+                  std::to_string(width) + "x" + std::to_string(height)},
+                 MergedEnv({{"HOME", home_.Path()},
+                            {"XDG_CONFIG_HOME", home_.Path()},
+                            {"XDG_CACHE_HOME", home_.Path()},
+                            {"XDG_DATA_HOME", home_.Path()},
+                            {"XDG_RUNTIME_DIR", runtime},
+                            {"NO_AT_BRIDGE", "1"}},
+                           {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
+                            "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}),
+                 null, out >= 0 ? out : null, out >= 0 ? out : null, -1, true);
+    close(null);
+    if (out >= 0)
+        close(out);
+    const std::string marker = "Using public X11 display ";
+    std::string line = AwaitLogLine(log, marker, pid_, 60s);
+    if (line.empty()) {
+        Terminate(pid_, true);
+        std::ifstream f(log);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        throw std::runtime_error("gnome-shell offered no X display:\n" + ss.str().substr(0, 4000));
+    }
+    name_ = line.substr(line.find(marker) + marker.size());
+    name_ = name_.substr(0, name_.find_first_of(", \n"));
+    std::string authority;
+    for (int i = 0; i < 100 && authority.empty(); ++i) {
+        if (DIR *d = opendir(runtime.c_str())) {
+            while (dirent *e = readdir(d))
+                if (std::string(e->d_name).rfind(".mutter-Xwaylandauth.", 0) == 0)
+                    authority = runtime + "/" + e->d_name;
+            closedir(d);
+        }
+        if (authority.empty())
+            std::this_thread::sleep_for(50ms);
+    }
+    if (const char *a = getenv("XAUTHORITY")) {
+        hadAuthority_ = true;
+        previousAuthority_ = a;
+    }
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    // Ready once XWayland takes a client, which the shell starts it for.
+    for (int i = 0; i < 200; ++i) {
+        if (Display *dpy = XOpenDisplay(name_.c_str())) {
+            XCloseDisplay(dpy);
+            return;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    Terminate(pid_, true);
+    throw std::runtime_error("XWayland of gnome-shell took no client on " + name_);
+}
+
+GnomeShellWayland::~GnomeShellWayland() {
+    Terminate(pid_, true);
+    if (hadAuthority_)
+        setenv("XAUTHORITY", previousAuthority_.c_str(), 1);
+    else
+        unsetenv("XAUTHORITY");
 }
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o) {

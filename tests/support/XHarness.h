@@ -121,6 +121,27 @@ private:
     std::string name_;
 };
 
+// GNOME Shell as a headless Wayland compositor with one virtual monitor and
+// XWayland, in a session bus of its own, with a stand-in for logind (which it
+// needs) on a private system bus. While it runs, XAUTHORITY in this process
+// names XWayland's cookie, so that clients and programs started here connect.
+class GnomeShellWayland {
+public:
+    GnomeShellWayland(int width, int height);
+    ~GnomeShellWayland();
+    GnomeShellWayland(const GnomeShellWayland &) = delete;
+    GnomeShellWayland &operator=(const GnomeShellWayland &) = delete;
+    // The XWayland display the shell names in its log.
+    const std::string &Name() const { return name_; }
+
+private:
+    TempDir home_;
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string previousAuthority_;
+    bool hadAuthority_ = false;
+};
+
 struct Outcome {
     std::string out;                      // everything the program wrote on stdout
     int status = -1;                      // exit status, or -1 when killed by a signal

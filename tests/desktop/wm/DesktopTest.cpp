@@ -329,4 +329,33 @@ TEST(Xwayland, RemindAnswersOnItsButtonAndOnTheCompositorsClose) {
     x.Close();
 }
 
+// GNOME Shell on Wayland, X programs through XWayland. The X side reads the
+// input focus as PointerRoot there, so XTest keys reach the window under the
+// X pointer: the keyboard is judged by Ctrl+H reaching the dialog with the
+// pointer over it. The shell places the frame where the window asks.
+TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
+    std::unique_ptr<GnomeShellWayland> shell;
+    try {
+        shell = std::make_unique<GnomeShellWayland>(kMonitorWidth, kMonitorHeight);
+    } catch (const std::exception &e) {
+        GTEST_SKIP() << "gnome-shell cannot start here: " << e.what();
+    }
+    XClient x(shell->Name());
+    Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
+    Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    auto mapped = Clock::now();
+    ASSERT_NE(x.Frame(dialog), dialog) << "the shell frames its X windows";
+    Geometry g = x.Geom(dialog);
+    EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
+    EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);
+    std::cout << "GNOME-WAYLAND window at " << g.rootX << ", " << g.rootY << " size " << g.width
+              << "x" << g.height << std::endl;
+    x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
+    std::this_thread::sleep_until(mapped + kKeyGuard);
+    x.CtrlH();
+    ExpectAnswer(p.Finish(), "OK");
+    x.Close();
+}
+
 } // namespace
