@@ -549,6 +549,67 @@ GnomeShellWayland::~GnomeShellWayland() {
         unsetenv("XAUTHORITY");
 }
 
+KWinWayland::KWinWayland(int width, int height) {
+    std::string runtime = home_.Path() + "/run";
+    mkdir(runtime.c_str(), 0700);
+    std::string binary = home_.Path() + "/kwin_wayland";
+    {
+        std::ifstream in("/usr/bin/kwin_wayland", std::ios::binary);
+        std::ofstream out(binary, std::ios::binary);
+        out << in.rdbuf();
+        if (!in || !out)
+            throw std::runtime_error("kwin_wayland is not installed");
+    }
+    chmod(binary.c_str(), 0755);
+    std::string displayFile = home_.Path() + "/display";
+    // The session program: says which display KWin gave it, then waits.
+    std::string session = home_.Write(
+        "session.sh", "#!/bin/sh\necho \"$DISPLAY\" > '" + displayFile + ".new'\nmv '" +
+                          displayFile + ".new' '" + displayFile + "'\nexec sleep 100000\n");
+    chmod(session.c_str(), 0755);
+    std::string log = home_.Path() + "/kwin.log";
+    int null = DevNull(O_RDWR);
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    pid_ =
+        Spawn({"dbus-run-session", "--", binary, "--virtual", "--xwayland", "--width",
+               std::to_string(width), "--height", std::to_string(height), "--socket", "wayland-orv",
+               "--exit-with-session", session},
+              MergedEnv({{"HOME", home_.Path()},
+                         {"XDG_CONFIG_HOME", home_.Path()},
+                         {"XDG_CACHE_HOME", home_.Path()},
+                         {"XDG_DATA_HOME", home_.Path()},
+                         {"XDG_RUNTIME_DIR", runtime},
+                         {"NO_AT_BRIDGE", "1"}},
+                        {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}),
+              null, out >= 0 ? out : null, out >= 0 ? out : null, -1, true);
+    close(null);
+    if (out >= 0)
+        close(out);
+    auto deadline = Clock::now() + 60s;
+    while (name_.empty() && Clock::now() < deadline) {
+        std::ifstream f(displayFile);
+        std::getline(f, name_);
+        if (name_.empty()) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    Display *dpy = name_.empty() ? nullptr : XOpenDisplay(name_.c_str());
+    if (!dpy) {
+        Terminate(pid_, true);
+        std::ifstream f(log);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        throw std::runtime_error("kwin_wayland offered no X display:\n" + ss.str().substr(0, 4000));
+    }
+    XCloseDisplay(dpy);
+}
+
+KWinWayland::~KWinWayland() {
+    Terminate(pid_, true);
+}
+
 std::ostream &operator<<(std::ostream &os, const Outcome &o) {
     os << "stdout=\"";
     for (unsigned char c : o.out) {

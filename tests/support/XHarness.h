@@ -142,6 +142,24 @@ private:
     bool hadAuthority_ = false;
 };
 
+// KWin as a Wayland compositor on a virtual framebuffer with XWayland, in a
+// session bus of its own. Run from a copy of its binary: the installed one
+// carries a file capability, and a container without it may not exec it.
+class KWinWayland {
+public:
+    KWinWayland(int width, int height);
+    ~KWinWayland();
+    KWinWayland(const KWinWayland &) = delete;
+    KWinWayland &operator=(const KWinWayland &) = delete;
+    // The XWayland display, as KWin hands it to its session program.
+    const std::string &Name() const { return name_; }
+
+private:
+    TempDir home_;
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
 struct Outcome {
     std::string out;                      // everything the program wrote on stdout
     int status = -1;                      // exit status, or -1 when killed by a signal

@@ -358,4 +358,32 @@ TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
     x.Close();
 }
 
+// KWin on Wayland, X programs through XWayland: the X side sees the focus
+// KWin gives, so the dialog is judged as under the X11 window managers, with
+// the pointer away from it. KWin places the window where it asks.
+TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
+    std::unique_ptr<KWinWayland> kwin;
+    try {
+        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight);
+    } catch (const std::exception &e) {
+        GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
+    }
+    XClient x(kwin->Name());
+    x.MovePointer(kPointerOffset, kPointerOffset);
+    Program p(ProgressRequest{}.Bytes(), {kwin->Name(), {}});
+    Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    auto mapped = Clock::now();
+    EXPECT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p));
+    Geometry g = x.Geom(dialog);
+    EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
+    EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);
+    std::cout << "KWIN-WAYLAND window at " << g.rootX << ", " << g.rootY << " size " << g.width
+              << "x" << g.height << std::endl;
+    std::this_thread::sleep_until(mapped + kKeyGuard);
+    x.CtrlH();
+    ExpectAnswer(p.Finish(), "OK");
+    x.Close();
+}
+
 } // namespace
