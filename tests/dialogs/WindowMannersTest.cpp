@@ -69,10 +69,10 @@ TEST_P(Workspaces, OnlyDialogsWithACountdownAskForEveryWorkspace) {
     auto state = s.x.Atoms(shell, "_NET_WM_STATE");
     if (GetParam().sticky) {
         EXPECT_EQ(state, (std::vector<std::string>{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY"}));
-        EXPECT_EQ(s.x.Cardinal32(shell, "_NET_WM_DESKTOP"), 0xFFFFFFFF);
+        EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_DESKTOP"), 0xFFFFFFFF);
     } else {
         EXPECT_EQ(state, std::vector<std::string>{"_NET_WM_STATE_ABOVE"});
-        EXPECT_EQ(s.x.Cardinal32(shell, "_NET_WM_DESKTOP"), -1);
+        EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_DESKTOP"), -1);
     }
     s.x.SendDeleteWindow(shell);
     ExpectAnswer(s.Finish(), "CLOSED");

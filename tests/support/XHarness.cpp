@@ -1451,7 +1451,7 @@ std::vector<std::string> XClient::Atoms(Window w, const char *property) {
     return out;
 }
 
-int64 XClient::Cardinal32(Window w, const char *property) {
+int64 XClient::Cardinal(Window w, const char *property) {
     Atom type;
     int format;
     unsigned long items, after;
@@ -1462,21 +1462,6 @@ int64 XClient::Cardinal32(Window w, const char *property) {
         type == XA_CARDINAL && format == 32 && items == 1)
         // Xlib hands 32-bit items over as longs, sign-extended.
         value = static_cast<int64>(reinterpret_cast<unsigned long *>(data)[0] & 0xFFFFFFFFul);
-    if (data)
-        XFree(data);
-    return value;
-}
-
-int64 XClient::Cardinal(Window w, const char *property) {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char *data = nullptr;
-    int64 value = -1;
-    if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &items, &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && items == 1)
-        value = static_cast<int64>(reinterpret_cast<unsigned long *>(data)[0]);
     if (data)
         XFree(data);
     return value;

@@ -305,11 +305,9 @@ public:
     // The frame of a is stacked above the frame of b.
     bool IsAbove(Window a, Window b);
     std::vector<std::string> Atoms(Window w, const char *property);
-    // The first 32-bit item of a CARDINAL property; -1 when there is none.
+    // The first 32-bit item of a CARDINAL property, unsigned as the server
+    // holds it (0xFFFFFFFF is all desktops); -1 when there is none.
     int64 Cardinal(Window w, const char *property);
-    // The same, unsigned as the server holds it (0xFFFFFFFF is all desktops);
-    // -1 when there is none.
-    int64 Cardinal32(Window w, const char *property);
     // A text property such as WM_CLIENT_MACHINE.
     std::string Text(Window w, const char *property);
     // WM_HINTS: whether it asks for input and whether it is flagged urgent.
