@@ -266,11 +266,52 @@ const char kOpenboxRc[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 // A bar and the configuration wizard would only take time.
 const char kI3Config[] = "font fixed\n";
 
+// GNOME Shell needs logind on the system bus. Run inside dbus-run-session,
+// this starts a second bus daemon to stand for the system bus, with
+// python3-dbusmock's logind on it, then runs its arguments.
+const char kLogindSessionScript[] = R"(set -e
+dbus-daemon --session --nofork --print-address=3 3>"$XDG_RUNTIME_DIR/system-bus" &
+for i in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/system-bus" ] && break; sleep 0.05; done
+DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XDG_RUNTIME_DIR/system-bus")
+export DBUS_SYSTEM_BUS_ADDRESS
+/usr/bin/python3 -m dbusmock --system --template logind &
+for i in $(seq 200); do
+  dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 \
+    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
+  sleep 0.05
+done
+exec "$@"
+)";
+
+// GNOME Shell on X11 opens its overview at start, where a new window gets no
+// keyboard; a person leaves it before they work, and so does this, through
+// the shell's own property. The file "ready" tells that it is done.
+const char kGnomeShellX11Script[] = R"sh(gnome-shell --x11 --sm-disable &
+shell=$!
+overview() {
+  dbus-send --session --print-reply --reply-timeout=1000 --dest=org.gnome.Shell \
+    /org/gnome/Shell org.freedesktop.DBus.Properties.$1 string:org.gnome.Shell string:OverviewActive $2 2>/dev/null
+}
+seen=0
+for i in $(seq 200); do
+  case "$(overview Get | grep -o 'boolean [a-z]*')" in
+  *true) seen=1; overview Set variant:boolean:false >/dev/null ;;
+  *false) [ $seen = 1 ] && break ;;
+  esac
+  sleep 0.1
+done
+# The overview slides out for a quarter of a second, deaf to keys meanwhile.
+sleep 0.5
+: > "$XDG_RUNTIME_DIR/ready"
+wait $shell
+)sh";
+
 } // namespace
 
 const std::vector<std::string> &WindowManager::Names() {
-    static const std::vector<std::string> names{"openbox", "xfwm4",    "mutter", "icewm", "i3",
-                                                "twm",     "kwin_x11", "marco",  "muffin"};
+    static const std::vector<std::string> names{"openbox", "xfwm4",      "mutter",   "icewm",
+                                                "i3",      "twm",        "kwin_x11", "marco",
+                                                "muffin",  "gnome_shell"};
     return names;
 }
 
@@ -279,7 +320,10 @@ bool WindowManager::Ewmh(const std::string &name) {
 }
 
 std::string WindowManager::Version(const std::string &name) {
-    std::string package = name == "i3" ? "i3-wm" : name == "kwin_x11" ? "kwin-x11" : name;
+    std::string package = name == "i3"            ? "i3-wm"
+                          : name == "kwin_x11"    ? "kwin-x11"
+                          : name == "gnome_shell" ? "gnome-shell"
+                                                  : name;
     std::string cmd = "dpkg-query -W -f='${Version}' " + package + " 2>/dev/null";
     std::string out;
     if (FILE *f = popen(cmd.c_str(), "r")) {
@@ -315,6 +359,27 @@ WindowManager::WindowManager(const XServer &server, const std::string &name) : n
         Start(server.Name(), {"dbus-run-session", "--", "marco", "--no-composite", "--sm-disable"});
     } else if (name == "muffin") {
         Start(server.Name(), {"dbus-run-session", "--", "muffin", "--x11", "--sm-disable"});
+    } else if (name == "gnome_shell") {
+        // As on Wayland (see GnomeShellWayland), a start may deadlock: once more then.
+        for (int attempt = 0;; ++attempt) {
+            std::string ready = home_.Path() + "/run/ready";
+            unlink(ready.c_str());
+            try {
+                Start(server.Name(), {"dbus-run-session", "--", "sh",
+                                      home_.Write("logind.sh", kLogindSessionScript), "sh",
+                                      home_.Write("shell.sh", kGnomeShellX11Script)});
+                auto deadline = Clock::now() + 30s;
+                while (access(ready.c_str(), F_OK) != 0 && Clock::now() < deadline)
+                    std::this_thread::sleep_for(50ms);
+                if (access(ready.c_str(), F_OK) == 0)
+                    break;
+                Terminate(pid_, true);
+                throw std::runtime_error("gnome-shell did not leave its overview");
+            } catch (const std::runtime_error &) {
+                if (attempt == 1)
+                    throw;
+            }
+        }
     } else {
         throw std::runtime_error("no such window manager: " + name);
     }
@@ -460,36 +525,34 @@ WestonXwayland::~WestonXwayland() {
     Terminate(pid_, true);
 }
 
-namespace {
-
-// Runs the shell inside dbus-run-session: a second bus daemon stands for the
-// system bus, with python3-dbusmock's logind on it.
-const char kGnomeShellScript[] = R"(set -e
-dbus-daemon --session --nofork --print-address=3 3>"$XDG_RUNTIME_DIR/system-bus" &
-for i in $(seq 100); do [ -s "$XDG_RUNTIME_DIR/system-bus" ] && break; sleep 0.05; done
-DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$XDG_RUNTIME_DIR/system-bus")
-export DBUS_SYSTEM_BUS_ADDRESS
-/usr/bin/python3 -m dbusmock --system --template logind &
-for i in $(seq 200); do
-  dbus-send --system --print-reply --dest=org.freedesktop.login1 /org/freedesktop/login1 \
-    org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
-  sleep 0.05
-done
-exec gnome-shell --wayland --headless --virtual-monitor "$1" --wayland-display=wayland-orv \
-  --sm-disable
-)";
-
-} // namespace
-
 GnomeShellWayland::GnomeShellWayland(int width, int height) {
+    if (const char *a = getenv("XAUTHORITY")) {
+        hadAuthority_ = true;
+        previousAuthority_ = a;
+    }
+    // GNOME Shell 43 now and then deadlocks in a child it forks while starting
+    // (a script callback between fork and exec), and XWayland then takes no
+    // client: a second start gets past it.
+    std::string why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        why = Launch(width, height);
+        if (why.empty())
+            return;
+        Terminate(pid_, true);
+    }
+    throw std::runtime_error(why);
+}
+
+std::string GnomeShellWayland::Launch(int width, int height) {
     std::string runtime = home_.Path() + "/run";
     mkdir(runtime.c_str(), 0700);
-    std::string script = home_.Write("shell.sh", kGnomeShellScript);
+    std::string script = home_.Write("shell.sh", kLogindSessionScript);
     std::string log = home_.Path() + "/shell.log";
     int null = DevNull(O_RDWR);
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    pid_ = Spawn({"dbus-run-session", "--", "sh", script,
-                  std::to_string(width) + "x" + std::to_string(height)},
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_ = Spawn({"dbus-run-session", "--", "sh", script, "gnome-shell", "--wayland", "--headless",
+                  "--virtual-monitor", std::to_string(width) + "x" + std::to_string(height),
+                  "--wayland-display=wayland-orv", "--sm-disable"},
                  MergedEnv({{"HOME", home_.Path()},
                             {"XDG_CONFIG_HOME", home_.Path()},
                             {"XDG_CACHE_HOME", home_.Path()},
@@ -505,11 +568,10 @@ GnomeShellWayland::GnomeShellWayland(int width, int height) {
     const std::string marker = "Using public X11 display ";
     std::string line = AwaitLogLine(log, marker, pid_, 60s);
     if (line.empty()) {
-        Terminate(pid_, true);
         std::ifstream f(log);
         std::stringstream ss;
         ss << f.rdbuf();
-        throw std::runtime_error("gnome-shell offered no X display:\n" + ss.str().substr(0, 4000));
+        return "gnome-shell offered no X display:\n" + ss.str().substr(0, 4000);
     }
     name_ = line.substr(line.find(marker) + marker.size());
     name_ = name_.substr(0, name_.find_first_of(", \n"));
@@ -524,21 +586,16 @@ GnomeShellWayland::GnomeShellWayland(int width, int height) {
         if (authority.empty())
             std::this_thread::sleep_for(50ms);
     }
-    if (const char *a = getenv("XAUTHORITY")) {
-        hadAuthority_ = true;
-        previousAuthority_ = a;
-    }
     setenv("XAUTHORITY", authority.c_str(), 1);
-    // Ready once XWayland takes a client, which the shell starts it for.
-    for (int i = 0; i < 200; ++i) {
-        if (Display *dpy = XOpenDisplay(name_.c_str())) {
-            XCloseDisplay(dpy);
-            return;
-        }
-        std::this_thread::sleep_for(50ms);
+    // Ready once XWayland takes a client, which the shell starts it for; asked
+    // from a tool with a time limit, as the connection can hang.
+    auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        if (RunTool({"timeout", "5", "xdpyinfo"}, name_) == 0)
+            return "";
+        std::this_thread::sleep_for(100ms);
     }
-    Terminate(pid_, true);
-    throw std::runtime_error("XWayland of gnome-shell took no client on " + name_);
+    return "XWayland of gnome-shell took no client on " + name_;
 }
 
 GnomeShellWayland::~GnomeShellWayland() {

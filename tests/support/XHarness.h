@@ -75,7 +75,7 @@ public:
     // openbox with a minimal configuration.
     explicit WindowManager(const XServer &server);
     // One of Names(); those of the big desktops (xfwm4, mutter, kwin_x11, marco,
-    // muffin) each get a session bus of their own.
+    // muffin, gnome_shell) each get a session bus of their own.
     WindowManager(const XServer &server, const std::string &name);
     ~WindowManager();
     WindowManager(const WindowManager &) = delete;
@@ -135,6 +135,8 @@ public:
     const std::string &Name() const { return name_; }
 
 private:
+    // Starts the shell; why it is not ready, or empty.
+    std::string Launch(int width, int height);
     TempDir home_;
     pid_t pid_ = -1;
     std::string name_;
@@ -371,6 +373,9 @@ public:
     explicit Session(bool windowManager, int width = 1280, int height = 800);
     // The screen split into side-by-side monitors before the window manager starts.
     Session(const std::string &windowManager, int width, int height, int monitors = 1);
+    // A name in quotes would otherwise pick the first form, as a true.
+    Session(const char *windowManager, int width, int height, int monitors = 1)
+        : Session(std::string(windowManager), width, height, monitors) {}
     Program &Start(const std::string &request,
                    std::vector<std::pair<std::string, std::string>> vars = {});
     // The dialog's main window (class OrvUI or ORVProgress), once it is laid out.

@@ -19,11 +19,11 @@ const int kPointerOffset = 300;
 // A key guard may ignore keys for a moment after the dialog maps.
 const auto kKeyGuard = 1200ms;
 
-// mutter takes its monitors from the RandR outputs alone, and Xvfb has one:
-// to it the split screen is one monitor, and it centres every dialog on it
-// whatever position the dialog asks for.
+// mutter, and GNOME Shell on it, take their monitors from the RandR outputs
+// alone, and Xvfb has one: to them the split screen is one monitor, and they
+// centre every dialog on it whatever position the dialog asks for.
 bool SeesSplitMonitors(const std::string &wm) {
-    return wm != "mutter";
+    return wm != "mutter" && wm != "gnome_shell";
 }
 
 struct Placed {
@@ -258,9 +258,10 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
 
 // Window managers that move their windows back on screen themselves when the
 // screen shrinks, whatever the window asks: the dialogs only have to stay in
-// view there. mutter also sees one monitor only (see SeesSplitMonitors).
+// view there. mutter and GNOME Shell also see one monitor only (see
+// SeesSplitMonitors).
 bool RePlacesOnScreenChange(const std::string &wm) {
-    return wm == "icewm" || wm == "mutter";
+    return wm == "icewm" || wm == "mutter" || wm == "gnome_shell";
 }
 
 // KWin moves a window that left the screen back to the nearest edge itself:
@@ -327,6 +328,32 @@ TEST(Xwayland, RemindAnswersOnItsButtonAndOnTheCompositorsClose) {
         ExpectAnswer(p.Finish(), "CLOSED");
     }
     x.Close();
+}
+
+// GNOME Shell on X11, where the person is in the overview (the Super key, or
+// just logged in) when a dialog opens. The shell shows the dialog there among
+// the windows, without the keyboard: the dialog asks for attention, and a
+// click on it leaves the overview and gives it the keyboard.
+TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
+    Session s("gnome_shell", kMonitorWidth, kMonitorHeight);
+    s.x.MovePointer(kPointerOffset, kPointerOffset);
+    s.x.PressKey("Super_L");
+    // The overview slides in before it takes windows.
+    std::this_thread::sleep_for(1s);
+    s.Start(ProgressRequest{}.Bytes());
+    Window shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto mapped = Clock::now();
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        << "the dialog did not ask for attention";
+    EXPECT_FALSE(s.x.HasFocus(shell)) << "the overview was not up: the case is not tried";
+    s.x.Click(shell);
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()))
+        << "a click on the dialog in the overview did not give it the keyboard";
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
+    std::this_thread::sleep_until(mapped + kKeyGuard);
+    s.x.CtrlH();
+    ExpectAnswer(s.Finish(), "OK");
 }
 
 // GNOME Shell on Wayland, X programs through XWayland. The X side reads the
