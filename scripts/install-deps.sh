@@ -14,7 +14,7 @@ packages=(
   xvfb openbox x11-utils x11-apps x11-xserver-utils xdotool imagemagick
   xfwm4 mutter icewm i3-wm twm weston xwayland dbus dbus-x11
   libatk1.0-dev libatk-bridge2.0-dev libglib2.0-dev at-spi2-core libatspi2.0-dev orca
-  kwin-x11 marco mate-settings-daemon-common muffin cinnamon-settings-daemon
+  kwin-x11 kwin-style-breeze marco mate-settings-daemon-common muffin cinnamon-settings-daemon
   gnome-shell python3-dbusmock kwin-wayland
   xfonts-base xfonts-75dpi xfonts-100dpi xfonts-wqy xfonts-intl-chinese fonts-wqy-microhei
   lintian

@@ -283,11 +283,13 @@ done
 exec "$@"
 )";
 
-// GNOME Shell on X11 opens its overview at start, where a new window gets no
-// keyboard; a person leaves it before they work, and so does this, through
-// the shell's own property. The file "ready" tells that it is done.
-const char kGnomeShellX11Script[] = R"sh(gnome-shell --x11 --sm-disable &
+// Runs GNOME Shell (its command line as arguments) and leaves the overview it
+// opens at start, where a new window gets no keyboard, as a person does before
+// they work: through the shell's own property. The file "ready" tells that it
+// is done, "session-bus" where the shell's session bus is.
+const char kGnomeShellScript[] = R"sh("$@" &
 shell=$!
+echo "$DBUS_SESSION_BUS_ADDRESS" > "$XDG_RUNTIME_DIR/session-bus"
 overview() {
   dbus-send --session --print-reply --reply-timeout=1000 --dest=org.gnome.Shell \
     /org/gnome/Shell org.freedesktop.DBus.Properties.$1 string:org.gnome.Shell string:OverviewActive $2 2>/dev/null
@@ -305,6 +307,16 @@ sleep 0.5
 : > "$XDG_RUNTIME_DIR/ready"
 wait $shell
 )sh";
+
+// Saves a picture of the screen through the shell's screenshot interface,
+// which answers only callers that own one of the names of its own tools.
+const char kGnomeShellScreenshot[] = R"py(import dbus, sys
+bus = dbus.SessionBus()
+bus.request_name("org.gnome.Screenshot")
+shell = bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
+ok, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Shell.Screenshot")
+sys.exit(0 if ok else 1)
+)py";
 
 } // namespace
 
@@ -367,7 +379,8 @@ WindowManager::WindowManager(const XServer &server, const std::string &name) : n
             try {
                 Start(server.Name(), {"dbus-run-session", "--", "sh",
                                       home_.Write("logind.sh", kLogindSessionScript), "sh",
-                                      home_.Write("shell.sh", kGnomeShellX11Script)});
+                                      home_.Write("shell.sh", kGnomeShellScript), "gnome-shell",
+                                      "--x11", "--sm-disable"});
                 auto deadline = Clock::now() + 30s;
                 while (access(ready.c_str(), F_OK) != 0 && Clock::now() < deadline)
                     std::this_thread::sleep_for(50ms);
@@ -546,12 +559,16 @@ GnomeShellWayland::GnomeShellWayland(int width, int height) {
 std::string GnomeShellWayland::Launch(int width, int height) {
     std::string runtime = home_.Path() + "/run";
     mkdir(runtime.c_str(), 0700);
-    std::string script = home_.Write("shell.sh", kLogindSessionScript);
+    std::string ready = runtime + "/ready";
+    unlink(ready.c_str());
+    std::string logind = home_.Write("logind.sh", kLogindSessionScript);
+    std::string script = home_.Write("shell.sh", kGnomeShellScript);
     std::string log = home_.Path() + "/shell.log";
     int null = DevNull(O_RDWR);
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    pid_ = Spawn({"dbus-run-session", "--", "sh", script, "gnome-shell", "--wayland", "--headless",
-                  "--virtual-monitor", std::to_string(width) + "x" + std::to_string(height),
+    pid_ = Spawn({"dbus-run-session", "--", "sh", logind, "sh", script, "gnome-shell", "--wayland",
+                  "--headless", "--virtual-monitor",
+                  std::to_string(width) + "x" + std::to_string(height),
                   "--wayland-display=wayland-orv", "--sm-disable"},
                  MergedEnv({{"HOME", home_.Path()},
                             {"XDG_CONFIG_HOME", home_.Path()},
@@ -590,12 +607,32 @@ std::string GnomeShellWayland::Launch(int width, int height) {
     // Ready once XWayland takes a client, which the shell starts it for; asked
     // from a tool with a time limit, as the connection can hang.
     auto deadline = Clock::now() + 20s;
-    while (Clock::now() < deadline) {
-        if (RunTool({"timeout", "5", "xdpyinfo"}, name_) == 0)
-            return "";
-        std::this_thread::sleep_for(100ms);
+    bool answers = false;
+    while (!answers && Clock::now() < deadline) {
+        answers = RunTool({"timeout", "5", "xdpyinfo"}, name_) == 0;
+        if (!answers)
+            std::this_thread::sleep_for(100ms);
     }
-    return "XWayland of gnome-shell took no client on " + name_;
+    if (!answers)
+        return "XWayland of gnome-shell took no client on " + name_;
+    while (access(ready.c_str(), F_OK) != 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    if (access(ready.c_str(), F_OK) != 0)
+        return "gnome-shell did not leave its overview";
+    return "";
+}
+
+bool GnomeShellWayland::Screenshot(const std::string &file) {
+    std::ifstream f(home_.Path() + "/run/session-bus");
+    std::string bus;
+    std::getline(f, bus);
+    int null = DevNull(O_RDWR);
+    pid_t pid = Spawn({"/usr/bin/python3", "-c", kGnomeShellScreenshot, file},
+                      MergedEnv({{"DBUS_SESSION_BUS_ADDRESS", bus}}, {}), null, null, null);
+    close(null);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 GnomeShellWayland::~GnomeShellWayland() {

@@ -123,8 +123,9 @@ private:
 
 // GNOME Shell as a headless Wayland compositor with one virtual monitor and
 // XWayland, in a session bus of its own, with a stand-in for logind (which it
-// needs) on a private system bus. While it runs, XAUTHORITY in this process
-// names XWayland's cookie, so that clients and programs started here connect.
+// needs) on a private system bus; ready once it has left the overview it opens
+// at start. While it runs, XAUTHORITY in this process names XWayland's cookie,
+// so that clients and programs started here connect.
 class GnomeShellWayland {
 public:
     GnomeShellWayland(int width, int height);
@@ -133,6 +134,8 @@ public:
     GnomeShellWayland &operator=(const GnomeShellWayland &) = delete;
     // The XWayland display the shell names in its log.
     const std::string &Name() const { return name_; }
+    // A PNG of the whole screen, as the shell composes it.
+    bool Screenshot(const std::string &file);
 
 private:
     // Starts the shell; why it is not ready, or empty.

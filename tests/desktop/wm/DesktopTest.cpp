@@ -44,12 +44,20 @@ Placed PlacementOn(XClient &x, Window shell, int monitor, bool splitSeen) {
     return p;
 }
 
-void Screenshot(const XServer &server, const std::string &wm) {
+// Where ORV_DESKTOP_SHOTS asks pictures to go, or empty.
+std::string ShotFile(const std::string &name) {
     const char *dir = getenv("ORV_DESKTOP_SHOTS");
-    if (!dir || !*dir)
+    return dir && *dir ? std::string(dir) + "/desktop-" + name + ".png" : "";
+}
+
+// One monitor's worth around the dialog: the left monitor, or the middle of
+// the screen where the window manager sees one monitor only.
+void Screenshot(const XServer &server, const std::string &wm) {
+    std::string file = ShotFile(wm);
+    if (file.empty())
         return;
-    std::string file = std::string(dir) + "/desktop-" + wm + ".png";
-    RunTool({"import", "-window", "root", "-crop", "1920x1080+0+0", "+repage", file},
+    std::string left = SeesSplitMonitors(wm) ? "0" : std::to_string(kMonitorWidth / 2);
+    RunTool({"import", "-window", "root", "-crop", "1920x1080+" + left + "+0", "+repage", file},
             server.Name());
 }
 
@@ -356,10 +364,11 @@ TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
     ExpectAnswer(s.Finish(), "OK");
 }
 
-// GNOME Shell on Wayland, X programs through XWayland. The X side reads the
-// input focus as PointerRoot there, so XTest keys reach the window under the
-// X pointer: the keyboard is judged by Ctrl+H reaching the dialog with the
-// pointer over it. The shell places the frame where the window asks.
+// GNOME Shell on Wayland, X programs through XWayland, with a large window
+// open. The X side reads the input focus as PointerRoot there, so XTest keys
+// reach the window under the X pointer: the keyboard is judged by Ctrl+H
+// reaching the dialog with the pointer over it. The shell places the frame
+// where the window asks.
 TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
     std::unique_ptr<GnomeShellWayland> shell;
     try {
@@ -368,16 +377,25 @@ TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
         GTEST_SKIP() << "gnome-shell cannot start here: " << e.what();
     }
     XClient x(shell->Name());
+    Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
+    ASSERT_NE(busy, 0u);
+    x.MovePointer(kPointerOffset, kPointerOffset);
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
     auto mapped = Clock::now();
     ASSERT_NE(x.Frame(dialog), dialog) << "the shell frames its X windows";
+    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, 3s, &p))
+        << "the dialog opened beneath the busy window";
     Geometry g = x.Geom(dialog);
     EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
     EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);
     std::cout << "GNOME-WAYLAND window at " << g.rootX << ", " << g.rootY << " size " << g.width
               << "x" << g.height << std::endl;
+    std::string file = ShotFile("gnome_shell_wayland");
+    if (!file.empty()) {
+        EXPECT_TRUE(shell->Screenshot(file));
+    }
     x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
     std::this_thread::sleep_until(mapped + kKeyGuard);
     x.CtrlH();
