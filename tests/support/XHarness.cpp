@@ -318,6 +318,17 @@ ok, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Sh
 sys.exit(0 if ok else 1)
 )py";
 
+// Prints the WM_CLASS class of the window that has the keyboard, as the shell
+// itself sees it; its introspection interface answers the desktop portal.
+const char kGnomeShellFocus[] = R"py(import dbus
+bus = dbus.SessionBus()
+bus.request_name("org.freedesktop.impl.portal.desktop.gnome")
+shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell/Introspect")
+for props in shell.GetWindows(dbus_interface="org.gnome.Shell.Introspect").values():
+    if props.get("has-focus"):
+        print(props.get("wm-class", ""))
+)py";
+
 } // namespace
 
 const std::vector<std::string> &WindowManager::Names() {
@@ -622,17 +633,42 @@ std::string GnomeShellWayland::Launch(int width, int height) {
     return "";
 }
 
-bool GnomeShellWayland::Screenshot(const std::string &file) {
+int GnomeShellWayland::RunOnBus(const std::vector<std::string> &argv, std::string *out) {
     std::ifstream f(home_.Path() + "/run/session-bus");
     std::string bus;
     std::getline(f, bus);
     int null = DevNull(O_RDWR);
-    pid_t pid = Spawn({"/usr/bin/python3", "-c", kGnomeShellScreenshot, file},
-                      MergedEnv({{"DBUS_SESSION_BUS_ADDRESS", bus}}, {}), null, null, null);
+    int fds[2] = {-1, -1};
+    if (out && pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    pid_t pid = Spawn(argv, MergedEnv({{"DBUS_SESSION_BUS_ADDRESS", bus}}, {}), null,
+                      out ? fds[1] : null, null);
     close(null);
+    if (out) {
+        close(fds[1]);
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            out->append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+    }
     int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+bool GnomeShellWayland::Screenshot(const std::string &file) {
+    return RunOnBus({"timeout", "10", "/usr/bin/python3", "-c", kGnomeShellScreenshot, file}) == 0;
+}
+
+std::string GnomeShellWayland::FocusedClass() {
+    std::string out;
+    if (RunOnBus({"timeout", "5", "/usr/bin/python3", "-c", kGnomeShellFocus}, &out) != 0)
+        return "";
+    while (!out.empty() && isspace(static_cast<unsigned char>(out.back())))
+        out.pop_back();
+    return out;
 }
 
 GnomeShellWayland::~GnomeShellWayland() {

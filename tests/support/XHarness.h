@@ -136,8 +136,14 @@ public:
     const std::string &Name() const { return name_; }
     // A PNG of the whole screen, as the shell composes it.
     bool Screenshot(const std::string &file);
+    // The WM_CLASS class of the window the shell gives the keyboard, or empty:
+    // the X side cannot tell (its focus reads PointerRoot).
+    std::string FocusedClass();
 
 private:
+    // Runs a program on the shell's session bus; its exit status, -1 when it
+    // did not exit; its standard output into out.
+    int RunOnBus(const std::vector<std::string> &argv, std::string *out = nullptr);
     // Starts the shell; why it is not ready, or empty.
     std::string Launch(int width, int height);
     TempDir home_;

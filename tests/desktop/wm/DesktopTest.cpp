@@ -365,10 +365,11 @@ TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
 }
 
 // GNOME Shell on Wayland, X programs through XWayland, with a large window
-// open. The X side reads the input focus as PointerRoot there, so XTest keys
-// reach the window under the X pointer: the keyboard is judged by Ctrl+H
-// reaching the dialog with the pointer over it. The shell places the frame
-// where the window asks.
+// open that has the keyboard. The X side reads the input focus as PointerRoot
+// there, so the keyboard is judged by the shell itself (its introspection),
+// and XTest keys reach the window under the X pointer: Ctrl+H is pressed with
+// the pointer over the dialog. The shell places the frame where the window
+// asks.
 TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
     std::unique_ptr<GnomeShellWayland> shell;
     try {
@@ -380,11 +381,15 @@ TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
     Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
     ASSERT_NE(busy, 0u);
     x.MovePointer(kPointerOffset, kPointerOffset);
+    ASSERT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "OrvTestBusy"; }))
+        << "the shell never gave the keyboard to the busy window";
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
     auto mapped = Clock::now();
     ASSERT_NE(x.Frame(dialog), dialog) << "the shell frames its X windows";
+    EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p))
+        << "the shell did not give the dialog the keyboard";
     EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, 3s, &p))
         << "the dialog opened beneath the busy window";
     Geometry g = x.Geom(dialog);
