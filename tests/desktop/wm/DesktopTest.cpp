@@ -370,13 +370,19 @@ TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
 // and XTest keys reach the window under the X pointer: Ctrl+H is pressed with
 // the pointer over the dialog. The shell places the frame where the window
 // asks.
-TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
-    std::unique_ptr<GnomeShellWayland> shell;
-    try {
-        shell = std::make_unique<GnomeShellWayland>(kMonitorWidth, kMonitorHeight);
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "gnome-shell cannot start here: " << e.what();
+class GnomeShellOnWayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            shell = std::make_unique<GnomeShellWayland>(kMonitorWidth, kMonitorHeight);
+        } catch (const std::exception &e) {
+            GTEST_SKIP() << "gnome-shell cannot start here: " << e.what();
+        }
     }
+    std::unique_ptr<GnomeShellWayland> shell;
+};
+
+TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     XClient x(shell->Name());
     Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
     ASSERT_NE(busy, 0u);
@@ -401,6 +407,46 @@ TEST(GnomeShellWayland, ProgressMapsCentredAndAnswersCtrlH) {
     if (!file.empty()) {
         EXPECT_TRUE(shell->Screenshot(file));
     }
+    x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
+    std::this_thread::sleep_until(mapped + kKeyGuard);
+    x.CtrlH();
+    ExpectAnswer(p.Finish(), "OK");
+    x.Close();
+}
+
+// A full-screen window (a video, a presentation) has the keyboard when the
+// dialog appears: the shell must still show the dialog above it.
+TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
+    XClient x(shell->Name());
+    Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
+    ASSERT_NE(busy, 0u);
+    x.MovePointer(kPointerOffset, kPointerOffset);
+    ASSERT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "OrvTestBusy"; }));
+    x.SetFullScreen(busy);
+    ASSERT_TRUE(x.WaitFor([&] {
+        Geometry g = x.Geom(busy);
+        return g.width >= kMonitorWidth && g.height >= kMonitorHeight;
+    })) << "the shell did not make the window full-screen";
+
+    Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
+    Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    auto mapped = Clock::now();
+    bool seen = x.WaitFor([&] { return x.Viewable(dialog) && x.IsAbove(dialog, busy); }, 3s, &p);
+    EXPECT_TRUE(seen) << "the shell keeps the dialog beneath the full-screen window";
+    bool focused = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p);
+    EXPECT_TRUE(focused) << "the shell did not give the dialog the keyboard";
+    auto state = x.Atoms(busy, "_NET_WM_STATE");
+    bool stillFull =
+        std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+    std::string file = ShotFile("gnome_shell_wayland-fullscreen");
+    if (!file.empty()) {
+        EXPECT_TRUE(shell->Screenshot(file));
+    }
+    std::cout << "FULLSCREEN-ROW | GNOME Shell (Wayland) | " << (seen ? "above it" : "hidden")
+              << ", keyboard " << (focused ? "to the dialog" : "elsewhere") << ", the window "
+              << (stillFull ? "stays full-screen" : "leaves full screen") << " |" << std::endl;
+    Geometry g = x.Geom(dialog);
     x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
     std::this_thread::sleep_until(mapped + kKeyGuard);
     x.CtrlH();
