@@ -679,7 +679,7 @@ GnomeShellWayland::~GnomeShellWayland() {
         unsetenv("XAUTHORITY");
 }
 
-KWinWayland::KWinWayland(int width, int height) {
+KWinWayland::KWinWayland(int width, int height, const XServer *host) {
     std::string runtime = home_.Path() + "/run";
     mkdir(runtime.c_str(), 0700);
     std::string binary = home_.Path() + "/kwin_wayland";
@@ -700,10 +700,17 @@ KWinWayland::KWinWayland(int width, int height) {
     std::string log = home_.Path() + "/kwin.log";
     int null = DevNull(O_RDWR);
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    std::vector<std::string> argv{"dbus-run-session", "--", binary};
+    if (host) {
+        argv.insert(argv.end(), {"--x11-display", host->Name()});
+    } else {
+        argv.push_back("--virtual");
+    }
+    argv.insert(argv.end(),
+                {"--xwayland", "--width", std::to_string(width), "--height", std::to_string(height),
+                 "--socket", "wayland-orv", "--exit-with-session", session});
     pid_ =
-        Spawn({"dbus-run-session", "--", binary, "--virtual", "--xwayland", "--width",
-               std::to_string(width), "--height", std::to_string(height), "--socket", "wayland-orv",
-               "--exit-with-session", session},
+        Spawn(argv,
               MergedEnv({{"HOME", home_.Path()},
                          {"XDG_CONFIG_HOME", home_.Path()},
                          {"XDG_CACHE_HOME", home_.Path()},

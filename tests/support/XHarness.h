@@ -156,9 +156,11 @@ private:
 // KWin as a Wayland compositor on a virtual framebuffer with XWayland, in a
 // session bus of its own. Run from a copy of its binary: the installed one
 // carries a file capability, and a container without it may not exec it.
+// Given a host server, KWin draws its output into a window there instead,
+// where a picture of it can be taken.
 class KWinWayland {
 public:
-    KWinWayland(int width, int height);
+    KWinWayland(int width, int height, const XServer *host = nullptr);
     ~KWinWayland();
     KWinWayland(const KWinWayland &) = delete;
     KWinWayland &operator=(const KWinWayland &) = delete;

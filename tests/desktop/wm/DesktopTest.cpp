@@ -458,9 +458,14 @@ TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
 // KWin gives, so the dialog is judged as under the X11 window managers, with
 // the pointer away from it. KWin places the window where it asks.
 TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
+    // For a picture KWin draws into a window of an Xvfb, not into memory.
+    const std::string file = ShotFile("kwin_wayland");
+    std::unique_ptr<XServer> host;
+    if (!file.empty())
+        host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
     std::unique_ptr<KWinWayland> kwin;
     try {
-        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight);
+        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight, host.get());
     } catch (const std::exception &e) {
         GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
     }
@@ -476,6 +481,9 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);
     std::cout << "KWIN-WAYLAND window at " << g.rootX << ", " << g.rootY << " size " << g.width
               << "x" << g.height << std::endl;
+    if (host) {
+        EXPECT_EQ(RunTool({"import", "-window", "root", file}, host->Name()), 0);
+    }
     std::this_thread::sleep_until(mapped + kKeyGuard);
     x.CtrlH();
     ExpectAnswer(p.Finish(), "OK");
