@@ -331,6 +331,34 @@ for props in shell.GetWindows(dbus_interface="org.gnome.Shell.Introspect").value
 
 } // namespace
 
+namespace {
+
+// Starts a desktop's process in a group of its own, with its home, runtime
+// directory and settings under home, none of our buses or displays but the
+// display given, no accessibility bridge, its output into home/<log>.
+pid_t SpawnDesktop(const std::vector<std::string> &argv, const std::string &home,
+                   const std::string &log, const std::string &display = "") {
+    std::string runtime = home + "/run";
+    mkdir(runtime.c_str(), 0700);
+    std::vector<std::pair<std::string, std::string>> vars{
+        {"HOME", home},          {"XDG_CONFIG_HOME", home},    {"XDG_CACHE_HOME", home},
+        {"XDG_DATA_HOME", home}, {"XDG_RUNTIME_DIR", runtime}, {"NO_AT_BRIDGE", "1"}};
+    std::vector<std::string> remove{"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
+                                    "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"};
+    if (!display.empty())
+        vars.push_back({"DISPLAY", display});
+    int null = DevNull(O_RDWR);
+    int out = open((home + "/" + log).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_t pid = Spawn(argv, MergedEnv(vars, remove), null, out >= 0 ? out : null,
+                      out >= 0 ? out : null, -1, true);
+    close(null);
+    if (out >= 0)
+        close(out);
+    return pid;
+}
+
+} // namespace
+
 const std::vector<std::string> &WindowManager::Names() {
     static const std::vector<std::string> names{"openbox", "xfwm4",      "mutter",   "icewm",
                                                 "i3",      "twm",        "kwin_x11", "marco",
@@ -410,23 +438,7 @@ WindowManager::WindowManager(const XServer &server, const std::string &name) : n
 }
 
 void WindowManager::Start(const std::string &display, const std::vector<std::string> &argv) {
-    std::string runtime = home_.Path() + "/run";
-    mkdir(runtime.c_str(), 0700);
-    int null = DevNull(O_RDWR);
-    int log = open((home_.Path() + "/wm.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    pid_ = Spawn(argv,
-                 MergedEnv({{"DISPLAY", display},
-                            {"HOME", home_.Path()},
-                            {"XDG_CONFIG_HOME", home_.Path()},
-                            {"XDG_CACHE_HOME", home_.Path()},
-                            {"XDG_DATA_HOME", home_.Path()},
-                            {"XDG_RUNTIME_DIR", runtime},
-                            {"NO_AT_BRIDGE", "1"}},
-                           {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"}),
-                 null, log >= 0 ? log : null, log >= 0 ? log : null, -1, true);
-    close(null);
-    if (log >= 0)
-        close(log);
+    pid_ = SpawnDesktop(argv, home_.Path(), "wm.log", display);
     Display *dpy = XOpenDisplay(display.c_str());
     if (!dpy)
         throw std::runtime_error("cannot open " + display);
@@ -569,30 +581,16 @@ GnomeShellWayland::GnomeShellWayland(int width, int height) {
 
 std::string GnomeShellWayland::Launch(int width, int height) {
     std::string runtime = home_.Path() + "/run";
-    mkdir(runtime.c_str(), 0700);
     std::string ready = runtime + "/ready";
     unlink(ready.c_str());
     std::string logind = home_.Write("logind.sh", kLogindSessionScript);
     std::string script = home_.Write("shell.sh", kGnomeShellScript);
     std::string log = home_.Path() + "/shell.log";
-    int null = DevNull(O_RDWR);
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    pid_ = Spawn({"dbus-run-session", "--", "sh", logind, "sh", script, "gnome-shell", "--wayland",
-                  "--headless", "--virtual-monitor",
-                  std::to_string(width) + "x" + std::to_string(height),
-                  "--wayland-display=wayland-orv", "--sm-disable"},
-                 MergedEnv({{"HOME", home_.Path()},
-                            {"XDG_CONFIG_HOME", home_.Path()},
-                            {"XDG_CACHE_HOME", home_.Path()},
-                            {"XDG_DATA_HOME", home_.Path()},
-                            {"XDG_RUNTIME_DIR", runtime},
-                            {"NO_AT_BRIDGE", "1"}},
-                           {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
-                            "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}),
-                 null, out >= 0 ? out : null, out >= 0 ? out : null, -1, true);
-    close(null);
-    if (out >= 0)
-        close(out);
+    pid_ = SpawnDesktop({"dbus-run-session", "--", "sh", logind, "sh", script, "gnome-shell",
+                         "--wayland", "--headless", "--virtual-monitor",
+                         std::to_string(width) + "x" + std::to_string(height),
+                         "--wayland-display=wayland-orv", "--sm-disable"},
+                        home_.Path(), "shell.log");
     const std::string marker = "Using public X11 display ";
     std::string line = AwaitLogLine(log, marker, pid_, 60s);
     if (line.empty()) {
@@ -680,8 +678,6 @@ GnomeShellWayland::~GnomeShellWayland() {
 }
 
 KWinWayland::KWinWayland(int width, int height, const XServer *host) {
-    std::string runtime = home_.Path() + "/run";
-    mkdir(runtime.c_str(), 0700);
     std::string binary = home_.Path() + "/kwin_wayland";
     {
         std::ifstream in("/usr/bin/kwin_wayland", std::ios::binary);
@@ -698,8 +694,6 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
                           displayFile + ".new' '" + displayFile + "'\nexec sleep 100000\n");
     chmod(session.c_str(), 0755);
     std::string log = home_.Path() + "/kwin.log";
-    int null = DevNull(O_RDWR);
-    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     std::vector<std::string> argv{"dbus-run-session", "--", binary};
     if (host) {
         argv.insert(argv.end(), {"--x11-display", host->Name()});
@@ -709,19 +703,7 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
     argv.insert(argv.end(),
                 {"--xwayland", "--width", std::to_string(width), "--height", std::to_string(height),
                  "--socket", "wayland-orv", "--exit-with-session", session});
-    pid_ =
-        Spawn(argv,
-              MergedEnv({{"HOME", home_.Path()},
-                         {"XDG_CONFIG_HOME", home_.Path()},
-                         {"XDG_CACHE_HOME", home_.Path()},
-                         {"XDG_DATA_HOME", home_.Path()},
-                         {"XDG_RUNTIME_DIR", runtime},
-                         {"NO_AT_BRIDGE", "1"}},
-                        {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}),
-              null, out >= 0 ? out : null, out >= 0 ? out : null, -1, true);
-    close(null);
-    if (out >= 0)
-        close(out);
+    pid_ = SpawnDesktop(argv, home_.Path(), "kwin.log");
     auto deadline = Clock::now() + 60s;
     while (name_.empty() && Clock::now() < deadline) {
         std::ifstream f(displayFile);

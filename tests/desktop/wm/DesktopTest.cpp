@@ -379,16 +379,30 @@ protected:
             GTEST_SKIP() << "gnome-shell cannot start here: " << e.what();
         }
     }
+    // The large window, with the keyboard as the shell reports it.
+    Window OpenBusyWindowWithKeyboard(XClient &x) {
+        Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
+        x.MovePointer(kPointerOffset, kPointerOffset);
+        EXPECT_TRUE(busy && x.WaitFor([&] { return shell->FocusedClass() == "OrvTestBusy"; }))
+            << "the shell never gave the keyboard to the busy window";
+        return busy;
+    }
+    // Ctrl+H with the pointer over the dialog, as XWayland routes XTest keys.
+    void AnswerCtrlH(XClient &x, Program &p, Window dialog, Clock::time_point mapped) {
+        Geometry g = x.Geom(dialog);
+        x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
+        std::this_thread::sleep_until(mapped + kKeyGuard);
+        x.CtrlH();
+        ExpectAnswer(p.Finish(), "OK");
+    }
     std::unique_ptr<GnomeShellWayland> shell;
 };
 
 TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     XClient x(shell->Name());
-    Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
-    ASSERT_NE(busy, 0u);
-    x.MovePointer(kPointerOffset, kPointerOffset);
-    ASSERT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "OrvTestBusy"; }))
-        << "the shell never gave the keyboard to the busy window";
+    Window busy = OpenBusyWindowWithKeyboard(x);
+    if (HasFailure())
+        return;
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
@@ -407,10 +421,7 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     if (!file.empty()) {
         EXPECT_TRUE(shell->Screenshot(file));
     }
-    x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
-    std::this_thread::sleep_until(mapped + kKeyGuard);
-    x.CtrlH();
-    ExpectAnswer(p.Finish(), "OK");
+    AnswerCtrlH(x, p, dialog, mapped);
     x.Close();
 }
 
@@ -418,10 +429,9 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
 // dialog appears: the shell must still show the dialog above it.
 TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
     XClient x(shell->Name());
-    Window busy = x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
-    ASSERT_NE(busy, 0u);
-    x.MovePointer(kPointerOffset, kPointerOffset);
-    ASSERT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "OrvTestBusy"; }));
+    Window busy = OpenBusyWindowWithKeyboard(x);
+    if (HasFailure())
+        return;
     x.SetFullScreen(busy);
     ASSERT_TRUE(x.WaitFor([&] {
         Geometry g = x.Geom(busy);
@@ -446,11 +456,7 @@ TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
     std::cout << "FULLSCREEN-ROW | GNOME Shell (Wayland) | " << (seen ? "above it" : "hidden")
               << ", keyboard " << (focused ? "to the dialog" : "elsewhere") << ", the window "
               << (stillFull ? "stays full-screen" : "leaves full screen") << " |" << std::endl;
-    Geometry g = x.Geom(dialog);
-    x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
-    std::this_thread::sleep_until(mapped + kKeyGuard);
-    x.CtrlH();
-    ExpectAnswer(p.Finish(), "OK");
+    AnswerCtrlH(x, p, dialog, mapped);
     x.Close();
 }
 
