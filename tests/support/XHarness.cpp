@@ -329,10 +329,6 @@ for props in shell.GetWindows(dbus_interface="org.gnome.Shell.Introspect").value
         print(props.get("wm-class", ""))
 )py";
 
-} // namespace
-
-namespace {
-
 // Starts a desktop's process in a group of its own, with its home, runtime
 // directory and settings under home, none of our buses or displays but the
 // display given, no accessibility bridge, its output into home/<log>.
