@@ -1289,17 +1289,23 @@ void XClient::SendProtocol(Window w, const char *protocol) {
     XSync(dpy_, False);
 }
 
-void XClient::CloseByWindowManager(Window w) {
+void XClient::AskWindowManager(Window w, const char *type, std::initializer_list<long> data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.message_type = XInternAtom(dpy_, type, False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = 2; // from a pager: a direct user action
+    int i = 0;
+    for (long d : data)
+        e.xclient.data.l[i++] = d;
     XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XSync(dpy_, False);
+}
+
+void XClient::CloseByWindowManager(Window w) {
+    // Source 2, from a pager: a direct user action.
+    AskWindowManager(w, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
 namespace {
@@ -1471,30 +1477,14 @@ Window XClient::OpenBusyWindow(int x, int y, int width, int height) {
 }
 
 void XClient::Activate(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(dpy_, False);
+    AskWindowManager(w, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
 }
 
 void XClient::SetFullScreen(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy_, "_NET_WM_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1; // add
-    e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False));
-    e.xclient.data.l[3] = 1; // from an application
-    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(dpy_, False);
+    // Add, the state, no second state, from an application.
+    AskWindowManager(
+        w, "_NET_WM_STATE",
+        {1, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0, 1});
 }
 
 bool XClient::Viewable(Window w) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -370,6 +371,8 @@ public:
                  Program *alive = nullptr);
 
 private:
+    // A client message about w to the root, as EWMH asks of window managers.
+    void AskWindowManager(Window w, const char *type, std::initializer_list<long> data);
     void Walk(Window w, const Match &match, std::vector<Window> &found);
     _XDisplay *dpy_ = nullptr;
 };
