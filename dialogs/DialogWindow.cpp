@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +55,12 @@ void ClosePreview(Widget shell) {
 }
 
 void CloseDialogApplication() {
+    // Closing the display from inside Xlib waits for good; dropping the
+    // connection takes the windows off the screen just as well.
+    if (XlibErrorHandlerRunning()) {
+        close(ConnectionNumber(XtDisplay(toplevel)));
+        return;
+    }
     WithdrawDialogWindows();
     XtDestroyApplicationContext(app_context);
 }

@@ -104,6 +104,25 @@ TEST(ErrorHandlers, XErrorNamesTheError) {
     ExpectError(s.Finish(), "XError: BadWindow (invalid Window parameter)");
 }
 
+// Another client destroys the dialog's window as soon as it shows: the error
+// arrives inside a request that waits for its reply (the window's attributes,
+// the server's time), and the dialog must still end with its line and status.
+class DestroyedWhenShown : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DestroyedWhenShown, EndsWithXErrorAndItsStatus) {
+    Session s(GetParam());
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI"));
+    ASSERT_NE(shell, 0u) << s.Finish();
+    s.x.DestroyWindow(shell);
+    ExpectError(s.Finish(30s), "XError: BadWindow (invalid Window parameter)");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, DestroyedWhenShown, ::testing::Bool(),
+                         [](const auto &info) {
+                             return std::string(info.param ? "Openbox" : "None");
+                         });
+
 std::string UnusedDisplay() {
     for (int n = 4000;; ++n) {
         struct stat st;
