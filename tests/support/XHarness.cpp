@@ -1651,6 +1651,49 @@ Outcome Session::Finish(std::chrono::milliseconds bound) {
     return program->Finish(bound);
 }
 
+WindowChurn::WindowChurn(const std::string &display, Window carried, int depth)
+    : thread_(&WindowChurn::Run, this, display, carried, depth) {}
+
+WindowChurn::~WindowChurn() {
+    stop_ = true;
+    thread_.join();
+}
+
+void WindowChurn::Run(std::string display, Window carried, int depth) {
+    Display *dpy = XOpenDisplay(display.c_str());
+    if (!dpy)
+        return;
+    Window root = DefaultRootWindow(dpy);
+    XSetWindowAttributes a;
+    a.override_redirect = True;
+    Window previous = None;
+    while (!stop_) {
+        Window top = XCreateWindow(dpy, root, 0, 0, 40, 40, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect, &a);
+        Window inner = top;
+        for (int i = 1; i < depth; ++i) {
+            inner = XCreateSimpleWindow(dpy, inner, 0, 0, 40, 40, 0, 0, 0);
+            XMapWindow(dpy, inner);
+        }
+        XMapWindow(dpy, top);
+        if (carried)
+            XReparentWindow(dpy, carried, inner, 0, 0);
+        else
+            XSetInputFocus(dpy, inner, RevertToPointerRoot, CurrentTime);
+        if (previous)
+            XDestroyWindow(dpy, previous);
+        XSync(dpy, False);
+        previous = top;
+        ++rounds_;
+    }
+    if (carried)
+        XReparentWindow(dpy, carried, root, 0, 0);
+    if (previous)
+        XDestroyWindow(dpy, previous);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
 Window RemindList(XClient &x, Window viewport) {
     for (Window c : x.Children(viewport)) {
         auto inner = x.Children(c);
