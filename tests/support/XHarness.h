@@ -107,6 +107,10 @@ bool SplitIntoMonitors(const XServer &server, int count);
 // one output. The pointer stays inside the smaller screen.
 bool UnplugLastMonitor(const XServer &server, int count);
 
+// As when a laptop's panel is closed while docked: the screen keeps its size,
+// and its one monitor shows only [x, x + width) of it.
+bool ShowOnlyPart(const XServer &server, int x, int width);
+
 // weston with XWayland, as a window of a host Xvfb: its X11 back end gives the
 // compositor a seat, which XWayland needs for XTest pointer events.
 class WestonXwayland {
