@@ -101,7 +101,7 @@ TEST(SessionBus, HungPeerCostsTheDeadlineOnce) {
     const SessionFacts &f = s.Ask(300);
     double seconds = SecondsSince(start);
     EXPECT_GE(seconds, 0.25);
-    EXPECT_LT(seconds, 1.5);
+    EXPECT_LT(seconds, 1.0);
     EXPECT_FALSE(f.answered);
     EXPECT_FALSE(f.notificationsInhibited.has_value());
     // Asked once: the second call does not wait again.
