@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, DestroyedWhenShown, ::testing::Bool(),
                              return std::string(info.param ? "Openbox" : "None");
                          });
 
-// The countdown's label is destroyed by another client after its last step:
-// the error arrives while the exit takes the windows down, after the answer.
+// Another client destroys the window after the countdown's last step: the
+// error arrives while the exit takes the windows down, after the answer.
 // The agent still gets that one line and the answer's own status.
 TEST(ErrorHandlers, AnErrorDuringTheExitKeepsTheAnswer) {
     Session s(false);
@@ -144,7 +144,7 @@ TEST(ErrorHandlers, AnErrorDuringTheExitKeepsTheAnswer) {
                                 s.program.get()))
             << s.Finish();
     }
-    s.x.DestroyWindow(w[1]);
+    s.x.DestroyWindow(shell);
     ExpectAnswer(s.Finish(), "OK");
 }
 
