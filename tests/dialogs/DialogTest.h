@@ -51,7 +51,8 @@ inline void ExpectError(const Outcome &o, const std::string &line) {
 // second, and not so late that its steps must have been longer. The margin
 // above is what a loaded machine keeps.
 inline void ExpectCountdownPace(const Outcome &o, int seconds) {
-    EXPECT_GE(o.lineAfter, std::chrono::seconds(seconds)) << "answered before the countdown ran out";
+    EXPECT_GE(o.lineAfter, std::chrono::seconds(seconds))
+        << "answered before the countdown ran out";
     EXPECT_LT(o.lineAfter, std::chrono::seconds(seconds) + 4s) << "the countdown's steps are slow";
 }
 
