@@ -38,7 +38,8 @@ protected:
         return tree;
     }
 
-    Session s{true};
+    // Room for a dialog at scale 2.
+    Session s{true, 2560, 1600};
     std::shared_ptr<_AtspiAccessible> app;
 };
 
@@ -337,6 +338,8 @@ TEST_F(AccessibilityTest, SwitchedOnWhileTheDialogWaits) {
 struct DrawnLines : NamedCase {
     const char *locale;
     std::string message; // long enough to wrap, with no line break of its own
+    const char *scale = "1";
+    bool moved = false; // the person moves the window before it is read
 };
 
 class LinesAsDrawn : public AccessibilityTest, public ::testing::WithParamInterface<DrawnLines> {};
@@ -346,8 +349,9 @@ class LinesAsDrawn : public AccessibilityTest, public ::testing::WithParamInterf
 TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
     RemindRequest r;
     r.message = GetParam().message;
-    Start(r.Bytes(), {{"LC_ALL", GetParam().locale}});
+    Start(r.Bytes(), {{"LC_ALL", GetParam().locale}, {"ORVUI_SCALE", GetParam().scale}});
     A11yNode tree = Tree([&](const A11yNode &t) { return WindowNamed(t, r.title) != nullptr; });
+
     const A11yNode *w = WindowNamed(tree, r.title);
     ASSERT_NE(w, nullptr);
     const A11yNode *message = w->Find("text");
@@ -355,6 +359,11 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
     AtspiText *text = atspi_accessible_get_text_iface(message->object.get());
     ASSERT_NE(text, nullptr);
     gint count = atspi_text_get_character_count(text, nullptr);
+    if (GetParam().moved) {
+        // Read where it stood, then moved: what is read next is where it stands.
+        g_free(atspi_text_get_character_extents(text, 0, ATSPI_COORD_TYPE_SCREEN, nullptr));
+        ASSERT_TRUE(s.x.MoveTo(s.Main(), 40, 700));
+    }
     struct Line {
         gint start, end;
         std::string content;
@@ -420,21 +429,23 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+const std::string kWrappedMessage =
+    "Your administrator has scheduled several updates for this computer, among them a new "
+    "version of the web browser and of the office suite. Run them now, or choose when to be "
+    "reminded: the list beside the button offers delays from one minute to five days.";
+
 INSTANTIATE_TEST_SUITE_P(
-    Locales, LinesAsDrawn,
+    Cases, LinesAsDrawn,
     ::testing::Values(
-        DrawnLines{{"C"},
-                   "C",
-                   "Your administrator has scheduled several updates for this computer, among "
-                   "them a new version of the web browser and of the office suite. Run them now, "
-                   "or choose when to be reminded: the list beside the button offers delays from "
-                   "one minute to five days."},
+        DrawnLines{{"C"}, "C", kWrappedMessage},
         DrawnLines{{"Utf8"},
                    "de_DE.UTF-8",
                    "Ihr Administrator hat mehrere Aktualisierungen für diesen Computer geplant, "
                    "darunter eine neue Version des Browsers – Größe 72 MB – und des Büropakets. "
                    "Führen Sie sie jetzt aus, oder wählen Sie, wann Sie erinnert werden möchten: "
-                   "die Liste bietet Fristen von einer Minute bis zu fünf Tagen."}),
+                   "die Liste bietet Fristen von einer Minute bis zu fünf Tagen."},
+        DrawnLines{{"Scale2"}, "C", kWrappedMessage, "2"},
+        DrawnLines{{"Moved"}, "C", kWrappedMessage, "1", true}),
     CaseName());
 
 struct OffCase : NamedCase {
