@@ -13,13 +13,8 @@ namespace {
 
 class AccessibilityTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!bus) {
-            bus = std::make_unique<AccessibilityBus>();
-            UseAccessibilityBus(*bus);
-        }
-    }
-    static std::unique_ptr<AccessibilityBus> bus;
+    static void SetUpTestSuite() { bus = &ProcessAccessibilityBus(); }
+    static AccessibilityBus *bus;
 
     // The dialog on a display with a window manager, assistive technology on.
     Program &Start(const std::string &request,
@@ -43,7 +38,7 @@ protected:
     std::shared_ptr<_AtspiAccessible> app;
 };
 
-std::unique_ptr<AccessibilityBus> AccessibilityTest::bus;
+AccessibilityBus *AccessibilityTest::bus = nullptr;
 
 std::vector<std::string> Roles(const A11yNode &n) {
     std::vector<std::string> roles;

@@ -3,8 +3,6 @@
 #include "tests/accessibility/AtSpi.h"
 #include "tests/dialogs/DialogTest.h"
 
-#include <memory>
-
 namespace {
 
 const A11yNode *FocusedIn(const A11yNode &n) {
@@ -16,26 +14,14 @@ const A11yNode *FocusedIn(const A11yNode &n) {
     return nullptr;
 }
 
-class DesktopAccessibility : public ::testing::TestWithParam<std::string> {
-protected:
-    // The registry is talked to once per process: one bus for all the desktops.
-    static void SetUpTestSuite() {
-        if (!bus) {
-            bus = std::make_unique<AccessibilityBus>();
-            UseAccessibilityBus(*bus);
-        }
-    }
-    static std::unique_ptr<AccessibilityBus> bus;
-};
-
-std::unique_ptr<AccessibilityBus> DesktopAccessibility::bus;
+class DesktopAccessibility : public ::testing::TestWithParam<std::string> {};
 
 // The whole tree with the keyboard where the window manager put it, and a
 // button pressed through AT-SPI answering as a click does.
 TEST_P(DesktopAccessibility, TreeAndAButtonPressedThroughIt) {
     Session s(GetParam(), 1280, 800);
     RemindRequest r;
-    s.Start(r.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus->SessionAddress()}});
+    s.Start(r.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", ProcessAccessibilityBus().SessionAddress()}});
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     auto app = AwaitApplication(s.program->Pid());
