@@ -1,8 +1,9 @@
 // A 100 MB message: the helper may show it or refuse it, but must not crash
 // or hang, and answers with one line either way.
 
-#include "tests/support/XHarness.h"
 #include "Requests.h"
+#include "tests/support/Expect.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,10 @@ std::string HugeText() {
 
 void ExpectAnswerOrClearError(const Outcome &o, const char *answer) {
     std::cout << "ended: " << o << "\n"; // answered or refused, for the record
-    EXPECT_FALSE(o.timedOut) << o;
-    EXPECT_EQ(o.signal, 0) << o;
-    bool answered = o.out == std::string(answer) + "\n" && o.status == 0;
-    bool refused =
-        o.out.rfind("Error: ", 0) == 0 && o.out.find('\n') == o.out.size() - 1 && o.status == 255;
-    EXPECT_TRUE(answered || refused) << o;
+    if (o.out.rfind("Error: ", 0) == 0)
+        ExpectError(o, o.out.substr(0, o.out.find('\n')));
+    else
+        ExpectAnswer(o, answer);
 }
 
 TEST(HugeMessage, ActionCountdownStillAnswers) {

@@ -2,8 +2,9 @@
 // exit must not report a leak (toolkit-internal ones are suppressed in
 // tests/lsan.supp) or any other sanitizer finding.
 
-#include "tests/support/XHarness.h"
 #include "Requests.h"
+#include "tests/support/Expect.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,7 @@ TEST_F(FullRun, Progress) {
         x.SendDeleteWindow(w);
     }
     Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out, "CLOSED\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(o, "CLOSED");
     ExpectClean(o);
 }
 
@@ -53,8 +53,7 @@ TEST_F(FullRun, Remind) {
     ASSERT_TRUE(p.Write(RemindRequest(2, dir.Path().c_str())));
     p.CloseStdin();
     Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out.rfind("REMIND", 0), 0u) << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(o, "REMIND:600");
     ExpectClean(o);
 }
 
@@ -63,8 +62,7 @@ TEST_F(FullRun, Action) {
     ASSERT_TRUE(p.Write(ActionRequest(2, "Install it now?", dir.Path().c_str(), true)));
     p.CloseStdin();
     Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out, "OK\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(o, "OK");
     ExpectClean(o);
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/fault/Requests.h"
 #include "tests/support/BusSupport.h"
+#include "tests/support/Expect.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,7 @@ TEST(SessionBusGone, DialogGoesOnAndAnswersAsBefore) {
     EXPECT_TRUE(StaysSilent(*s.program, 1500ms));
     // A watch left on the closed socket would keep the loop busy all along.
     EXPECT_LT(CpuTicks(pid) - before, 50) << "the dialog spins on the closed bus";
-    Outcome o = s.Finish();
-    EXPECT_EQ(o.out, "OK\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(s.Finish(), "OK");
 }
 
 } // namespace

@@ -1,20 +1,15 @@
 // The agent stops reading before the answer: the helper must still end on
 // its own, in bounded time, with its own status although its write meets a
-// broken pipe.
+// broken pipe. No line can come through the closed pipe, so its status is
+// all there is to judge.
 
-#include "tests/support/XHarness.h"
 #include "Requests.h"
+#include "tests/support/Expect.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void ExpectEnded(const Outcome &o, int status) {
-    EXPECT_FALSE(o.timedOut) << o;
-    EXPECT_EQ(o.signal, 0) << o;
-    EXPECT_EQ(o.status, status) << o;
-    EXPECT_EQ(o.out, "") << o;
-}
 
 TEST(StdoutClosed, CountdownAnswerStillEnds) {
     XServer server;
@@ -22,7 +17,7 @@ TEST(StdoutClosed, CountdownAnswerStillEnds) {
     p.CloseStdout();
     ASSERT_TRUE(p.Write(ActionRequest(1)));
     p.CloseStdin();
-    ExpectEnded(p.Finish(30s), 0);
+    ExpectNoLine(p.Finish(30s), 0);
 }
 
 TEST(StdoutClosed, ErrorAnswerStillEnds) {
@@ -30,7 +25,7 @@ TEST(StdoutClosed, ErrorAnswerStillEnds) {
     p.CloseStdout();
     p.Write("PROGRESS\nTITLE:0\n");
     p.CloseStdin();
-    ExpectEnded(p.Finish(30s), 255);
+    ExpectNoLine(p.Finish(30s), 255);
 }
 
 // Both ends gone while the dialog waits; the display going away then ends it.
@@ -45,7 +40,7 @@ TEST(StdoutClosed, WithStdinClosedAndDisplayGone) {
     }
     p.CloseStdout();
     server.Kill();
-    ExpectEnded(p.Finish(40s), 255);
+    ExpectNoLine(p.Finish(40s), 255);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // usable file that translates "Hide" must make it look different.
 
 #include "Requests.h"
+#include "tests/support/Expect.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,7 @@ Look ProgressLook(const std::string &dir, bool asNobody = false) {
         look.ink = x.InkOf(w);
         x.SendDeleteWindow(w);
     }
-    Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out, "CLOSED\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(p.Finish(60s), "CLOSED");
     return look;
 }
 
@@ -136,9 +135,7 @@ TEST_P(TranslationFileCase, CountdownAnswers) {
     Program p(options);
     ASSERT_TRUE(p.Write(ActionRequest(2, "Install it now?", dir.Path().c_str())));
     p.CloseStdin();
-    Outcome o = p.Finish(90s);
-    EXPECT_EQ(o.out, "OK\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(p.Finish(90s), "OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, TranslationFileCase, ::testing::ValuesIn(kFiles),

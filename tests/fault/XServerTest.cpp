@@ -1,8 +1,9 @@
 // The display dies while a dialog is up: the helper answers "XIOError" and
 // exits with 255 instead of hanging or dying silently.
 
-#include "tests/support/XHarness.h"
 #include "Requests.h"
+#include "tests/support/Expect.h"
+#include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,7 @@ TEST_P(XServerKilled, AnswersXIOError) {
         ASSERT_NE(x.Await(GetParam().windowClass, p), 0u) << p.Finish();
     }
     server.Kill();
-    Outcome o = p.Finish(40s);
-    EXPECT_EQ(o.out, "XIOError\n") << o;
-    EXPECT_EQ(o.status, 255) << o;
-    EXPECT_FALSE(o.timedOut) << o;
+    ExpectError(p.Finish(40s), "XIOError");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDialog, XServerKilled, ::testing::ValuesIn(kDialogs),
