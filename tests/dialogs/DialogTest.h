@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Requests.h"
 #include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 
 #include <ostream>
 #include <string>

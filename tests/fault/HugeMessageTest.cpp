@@ -1,8 +1,8 @@
 // A 100 MB message: the helper may show it or refuse it, but must not crash
 // or hang, and answers with one line either way.
 
-#include "Requests.h"
 #include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,14 @@
 #include <iostream>
 
 namespace {
+
+// An ACTIONUI dialog that answers "OK" by itself after that many seconds.
+ActionRequest Countdown(int64 seconds) {
+    ActionRequest r;
+    r.modifiers = ":CANCEL:AUTO";
+    r.autoTime = seconds;
+    return r;
+}
 
 std::string HugeText() {
     std::string line = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod.\n";
@@ -32,7 +40,9 @@ void ExpectAnswerOrClearError(const Outcome &o, const char *answer) {
 TEST(HugeMessage, ActionCountdownStillAnswers) {
     XServer server;
     Program p(RunOptions{server.Name()});
-    p.Write(ActionRequest(2, HugeText()), 180s);
+    ActionRequest r = Countdown(2);
+    r.message = HugeText();
+    p.Write(r.Bytes(), 180s);
     p.CloseStdin();
     ExpectAnswerOrClearError(p.Finish(280s), "OK");
 }
@@ -40,7 +50,9 @@ TEST(HugeMessage, ActionCountdownStillAnswers) {
 TEST(HugeMessage, ProgressStillAnswersTheClose) {
     XServer server;
     Program p(RunOptions{server.Name()});
-    p.Write(ProgressRequest(HugeText()), 180s);
+    ProgressRequest r;
+    r.message = HugeText();
+    p.Write(r.Bytes(), 180s);
     p.CloseStdin();
     XClient x(server.Name());
     XWindow w = x.Await("ORVProgress", p, 200s);

@@ -2,8 +2,8 @@
 // exit must not report a leak (toolkit-internal ones are suppressed in
 // tests/lsan.supp) or any other sanitizer finding.
 
-#include "Requests.h"
 #include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,10 @@ protected:
 
 TEST_F(FullRun, Progress) {
     Program p(options);
-    ASSERT_TRUE(p.Write(ProgressRequest("Working", dir.Path().c_str())));
+    ProgressRequest r;
+    r.modifiers = ":XLATE";
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     {
         XClient x(server.Name());
@@ -50,7 +53,13 @@ TEST_F(FullRun, Progress) {
 
 TEST_F(FullRun, Remind) {
     Program p(options);
-    ASSERT_TRUE(p.Write(RemindRequest(2, dir.Path().c_str())));
+    RemindRequest r;
+    r.modifiers = ":AUTO:XLATE";
+    r.autoTime = 2;
+    r.remindTime = 600;
+    r.message = "{n} actions are waiting."; // a remind text names its count
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     Outcome o = p.Finish(60s);
     ExpectAnswer(o, "REMIND:600");
@@ -59,7 +68,12 @@ TEST_F(FullRun, Remind) {
 
 TEST_F(FullRun, Action) {
     Program p(options);
-    ASSERT_TRUE(p.Write(ActionRequest(2, "Install it now?", dir.Path().c_str(), true)));
+    ActionRequest r;
+    r.modifiers = ":CANCEL:PREVIEW:REMIND:AUTO:XLATE";
+    r.autoTime = 2;
+    r.autoMessage = "Accepted in {x}";
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     Outcome o = p.Finish(60s);
     ExpectAnswer(o, "OK");

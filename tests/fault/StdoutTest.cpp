@@ -3,8 +3,8 @@
 // broken pipe. No line can come through the closed pipe, so its status is
 // all there is to judge.
 
-#include "Requests.h"
 #include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,10 @@ TEST(StdoutClosed, CountdownAnswerStillEnds) {
     XServer server;
     Program p(RunOptions{server.Name()});
     p.CloseStdout();
-    ASSERT_TRUE(p.Write(ActionRequest(1)));
+    ActionRequest r;
+    r.modifiers = ":CANCEL:AUTO";
+    r.autoTime = 1;
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     ExpectNoLine(p.Finish(30s), 0);
 }
@@ -32,7 +35,7 @@ TEST(StdoutClosed, ErrorAnswerStillEnds) {
 TEST(StdoutClosed, WithStdinClosedAndDisplayGone) {
     XServer server;
     Program p(RunOptions{server.Name()});
-    ASSERT_TRUE(p.Write(ProgressRequest()));
+    ASSERT_TRUE(p.Write(ProgressRequest{}.Bytes()));
     p.CloseStdin();
     {
         XClient x(server.Name());

@@ -1,13 +1,20 @@
 // The display dies while a dialog is up: the helper answers "XIOError" and
 // exits with 255 instead of hanging or dying silently.
 
-#include "Requests.h"
 #include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// An ACTIONUI dialog with all its parts and no countdown.
+ActionRequest EveryPart() {
+    ActionRequest r;
+    r.modifiers = ":CANCEL:PREVIEW:REMIND";
+    return r;
+}
 
 struct Dialog {
     const char *name;
@@ -16,9 +23,9 @@ struct Dialog {
 };
 
 const Dialog kDialogs[] = {
-    {"Progress", ProgressRequest(), "ORVProgress"},
-    {"Remind", RemindRequest(), "OrvUI"},
-    {"Action", ActionRequest(0, "Install it now?", nullptr, true), "OrvUI"},
+    {"Progress", ProgressRequest{}.Bytes(), "ORVProgress"},
+    {"Remind", RemindRequest{}.Bytes(), "OrvUI"},
+    {"Action", EveryPart().Bytes(), "OrvUI"},
 };
 
 void PrintTo(const Dialog &c, std::ostream *os) {
