@@ -180,9 +180,9 @@ TEST(ActionDialog, PreviewOpensAtTheMainWindowsPosition) {
     // The delete request on the preview closes it alone.
     s.x.SendProtocol(popup, "WM_DELETE_WINDOW");
     EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
-    EXPECT_TRUE(StaysSilent(*s.program, 500ms));
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    // OK, pressed after it, answers alone only if closing the preview answered nothing.
+    s.x.Click(a.ok);
+    ExpectAnswer(s.Finish(), "OK");
 }
 
 class PreviewWindow : public ::testing::Test {

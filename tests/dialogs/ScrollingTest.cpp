@@ -159,9 +159,10 @@ TEST(Scrolling, WheelMovesTheRemindListOneEntryAndKeepsItsSelection) {
         EXPECT_TRUE(moved == entry || top() == end) << "step " << steps << " moved " << moved;
     }
     EXPECT_EQ(top(), end) << "the last entry ends at the bottom";
+    // A step past the end, then one back: only one entry back from the end if the
+    // first moved nothing.
     s.x.Wheel(clip, 5);
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(top(), end) << "a step at the end goes no further";
+    EXPECT_EQ(turn(4), -entry) << "a step at the end goes no further";
     while (top() < 0 && steps-- > -5)
         turn(4);
     EXPECT_EQ(top(), 0);
