@@ -1,6 +1,7 @@
 #include "tests/accessibility/AtSpi.h"
 
 #include "bus/SessionBus.h"
+#include "tests/support/Process.h"
 
 #include <atspi/atspi.h>
 
@@ -27,49 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string MakeTempDir() {
-    char pattern[] = "/tmp/orvui-a11y-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-// In a process group of its own, so that what it starts ends with it.
-pid_t SpawnGroup(const std::vector<std::string> &argv, const std::vector<std::string> &setEnv,
-                 const std::vector<std::string> &unsetEnv, int stdoutFd) {
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    setpgid(0, 0);
-    for (const std::string &kv : setEnv)
-        putenv(strdup(kv.c_str()));
-    for (const std::string &k : unsetEnv)
-        unsetenv(k.c_str());
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(stdoutFd >= 0 ? stdoutFd : null, 1);
-    dup2(null, 2);
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-void EndGroup(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(-pid, SIGTERM);
-    for (int i = 0; i < 100; i++) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 std::shared_ptr<_AtspiAccessible> Hold(AtspiAccessible *a) {
     return std::shared_ptr<_AtspiAccessible>(a, [](AtspiAccessible *p) {
         if (p)
@@ -93,34 +51,39 @@ std::string StateName(AtspiStateType s) {
 
 } // namespace
 
-AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &display)
-    : dir_(MakeTempDir()) {
+AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &display) {
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
-    daemon_ = SpawnGroup({"dbus-daemon", "--session", "--nofork", "--print-address=1",
-                          "--address=unix:path=" + dir_ + "/session"},
-                         {}, {"DISPLAY"}, fds[1]);
+    int null = DevNull(O_RDWR);
+    daemon_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1",
+                     "--address=unix:path=" + dir_ + "/session"},
+                    MergedEnv({}, {"DISPLAY"}), null, fds[1], null, -1, true);
     close(fds[1]);
     std::string line;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n')
         line.push_back(c);
     close(fds[0]);
-    if (line.empty())
+    if (line.empty()) {
+        close(null);
         throw std::runtime_error("dbus-daemon gave no address");
+    }
     session_ = line;
-    if (!accessibility)
+    if (!accessibility) {
+        close(null);
         return;
-    std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + session_,
-                                    "XDG_RUNTIME_DIR=" + dir_};
+    }
+    std::vector<std::pair<std::string, std::string>> env = {{"DBUS_SESSION_BUS_ADDRESS", session_},
+                                                            {"XDG_RUNTIME_DIR", dir_}};
     std::vector<std::string> unset = {"AT_SPI_BUS_ADDRESS"};
     if (display.empty())
         unset.push_back("DISPLAY");
     else
-        env.push_back("DISPLAY=" + display);
-    launcher_ = SpawnGroup({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"},
-                           env, unset, -1);
+        env.push_back({"DISPLAY", display});
+    launcher_ = Spawn({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"},
+                      MergedEnv(env, unset), null, null, null, -1, true);
+    close(null);
     auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline) {
         bus::AccessibilityStatus s = bus::ProbeAccessibilityStatusAt(session_.c_str(), 1000);
@@ -134,11 +97,13 @@ AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &displa
 }
 
 bool AccessibilityBus::SetEnabled(bool on) {
-    pid_t pid = SpawnGroup({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                            "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                            "string:org.a11y.Status", "string:IsEnabled",
-                            std::string("variant:boolean:") + (on ? "true" : "false")},
-                           {"DBUS_SESSION_BUS_ADDRESS=" + session_}, {}, -1);
+    int null = DevNull(O_RDWR);
+    pid_t pid =
+        Spawn({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+               std::string("variant:boolean:") + (on ? "true" : "false")},
+              MergedEnv({{"DBUS_SESSION_BUS_ADDRESS", session_}}), null, null, null);
+    close(null);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -154,14 +119,11 @@ AccessibilityBus &ProcessAccessibilityBus() {
 }
 
 AccessibilityBus::~AccessibilityBus() {
-    EndGroup(launcher_);
-    EndGroup(daemon_);
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (system(rm.c_str()) != 0) {
-    }
+    Terminate(launcher_, true);
+    Terminate(daemon_, true);
 }
 
-HungBus::HungBus() : dir_(MakeTempDir()), path_(dir_ + "/bus") {
+HungBus::HungBus() : path_(dir_ + "/bus") {
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
@@ -175,11 +137,9 @@ HungBus::HungBus() : dir_(MakeTempDir()), path_(dir_ + "/bus") {
 
 HungBus::~HungBus() {
     close(fd_);
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
 }
 
-Orca::Orca(const std::string &display, const AccessibilityBus &bus) : dir_(MakeTempDir()) {
+Orca::Orca(const std::string &display, const AccessibilityBus &bus) {
     mkdir((dir_ + "/prefs").c_str(), 0700);
     mkdir((dir_ + "/run").c_str(), 0700);
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
@@ -207,12 +167,9 @@ Orca::Orca(const std::string &display, const AccessibilityBus &bus) : dir_(MakeT
 }
 
 Orca::~Orca() {
-    EndGroup(pid_);
+    Terminate(pid_, true);
     if (master_ >= 0)
         close(master_);
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (system(rm.c_str()) != 0) {
-    }
 }
 
 void Orca::Drain(int timeoutMs) {

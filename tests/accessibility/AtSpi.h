@@ -2,6 +2,8 @@
 // real registry on a private accessibility bus.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -32,7 +34,8 @@ public:
 
 private:
     pid_t daemon_ = -1, launcher_ = -1;
-    std::string dir_, session_, a11y_;
+    TempDir tmp_;
+    std::string dir_ = tmp_.Path(), session_, a11y_;
 };
 
 // A socket that takes connections and never says a word.
@@ -46,7 +49,8 @@ public:
 
 private:
     int fd_ = -1;
-    std::string dir_, path_;
+    TempDir tmp_;
+    std::string dir_ = tmp_.Path(), path_;
 };
 
 // One object of the tree as read at one moment.
@@ -92,7 +96,8 @@ private:
     void Drain(int timeoutMs);
     pid_t pid_ = -1;
     int master_ = -1;
-    std::string dir_, log_;
+    TempDir tmp_;
+    std::string dir_ = tmp_.Path(), log_;
 };
 
 // The application of that process, once it has registered; null after the bound.

@@ -4,6 +4,7 @@
 #include "bus/BusProbe.h"
 #include "bus/SessionBus.h"
 #include "tests/bus/Wire.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,8 @@ TEST(BusProbe, WaitsForWholeMessagesAndRejectsMalformedOnes) {
 
 // A socket that takes the connection and never answers costs the bound, no more.
 TEST(BusProbe, SilentBusEndsAtTheBound) {
-    char dir[] = "/tmp/orvui-probe-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string path = std::string(dir) + "/bus";
+    TempDir dir;
+    std::string path = dir / "bus";
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
@@ -185,8 +185,6 @@ TEST(BusProbe, SilentBusEndsAtTheBound) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(s.answered);
     EXPECT_LT(seconds, 1.0);
-    unlink(path.c_str());
-    rmdir(dir);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "bus/BusProbe.h"
 #include "tests/bus/Wire.h"
 #include "tests/support/BusSupport.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -134,18 +135,13 @@ TEST(SessionBus, AuthenticatesWithTheEffectiveUserId) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make the real and effective user ids differ";
     PrivateSessionBus bus;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    int status = RunInChild([&] {
         if (setresuid(65534, 0, 0) != 0)
-            _exit(2);
+            return 2;
         Session s(bus.Address());
-        _exit(s.Ask(5000).answered ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the bus refused the client";
+        return s.Ask(5000).answered ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "the bus refused the client";
 }
 
 struct Heard {

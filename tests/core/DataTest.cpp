@@ -231,15 +231,14 @@ TEST(coreBuffer, AdvanceAfterWritingIntoTheUnusedPart) {
     EXPECT_EQ(Text(out.Written()), "xy");
 }
 
-TEST(coreBuffer, UnusedAndRemainingPartsAreLaidOutAsRanges) {
-    static_assert(offsetof(Buffer, position) == offsetof(Data, theStart));
-    static_assert(offsetof(Buffer, end) == offsetof(Data, theEnd));
-    static_assert(offsetof(ConstBuffer, position) == offsetof(ConstData, theStart));
-    static_assert(offsetof(ConstBuffer, end) == offsetof(ConstData, theEnd));
-    static_assert(sizeof(Data) == 2 * sizeof(void *));
-    static_assert(sizeof(Buffer) == 3 * sizeof(void *));
-    SUCCEED();
-}
+// The unused and remaining parts of a buffer are laid out as ranges: checked when
+// this compiles.
+static_assert(offsetof(Buffer, position) == offsetof(Data, theStart));
+static_assert(offsetof(Buffer, end) == offsetof(Data, theEnd));
+static_assert(offsetof(ConstBuffer, position) == offsetof(ConstData, theStart));
+static_assert(offsetof(ConstBuffer, end) == offsetof(ConstData, theEnd));
+static_assert(sizeof(Data) == 2 * sizeof(void *));
+static_assert(sizeof(Buffer) == 3 * sizeof(void *));
 
 TEST(coreConstBuffer, ConsumesFromItsStart) {
     ConstData source = Bytes("abc");

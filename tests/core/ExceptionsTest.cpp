@@ -34,20 +34,18 @@ TEST(coreExceptions, DataOverflowFromBufferCanBeCaughtAsDebuggableException) {
     EXPECT_THROW(out << (unsigned char)'y', DebuggableException);
 }
 
-TEST(coreExceptions, ClassShapes) {
-    static_assert(std::is_base_of_v<std::exception, DebuggableException>);
-    static_assert(std::is_base_of_v<DebuggableException, DataOverflow>);
-    static_assert(std::is_polymorphic_v<DataOverflow>);
-    // Private base: not convertible from outside.
-    static_assert(
-        !std::is_convertible_v<DebuggableException *, UnixPlatform::ExceptionDebuggingInfo *>);
-    static_assert(std::is_empty_v<UnixPlatform::ExceptionDebuggingInfo>);
-    // Tag exception: empty, no base, not polymorphic, copyable.
-    static_assert(std::is_empty_v<StringyLengthTooLong>);
-    static_assert(!std::is_polymorphic_v<StringyLengthTooLong>);
-    static_assert(std::is_copy_constructible_v<StringyLengthTooLong>);
-    static_assert(noexcept(std::declval<const DataOverflow &>().what()));
-    SUCCEED();
-}
+// The classes' shapes, checked when this compiles.
+static_assert(std::is_base_of_v<std::exception, DebuggableException>);
+static_assert(std::is_base_of_v<DebuggableException, DataOverflow>);
+static_assert(std::is_polymorphic_v<DataOverflow>);
+// Private base: not convertible from outside.
+static_assert(
+    !std::is_convertible_v<DebuggableException *, UnixPlatform::ExceptionDebuggingInfo *>);
+static_assert(std::is_empty_v<UnixPlatform::ExceptionDebuggingInfo>);
+// Tag exception: empty, no base, not polymorphic, copyable.
+static_assert(std::is_empty_v<StringyLengthTooLong>);
+static_assert(!std::is_polymorphic_v<StringyLengthTooLong>);
+static_assert(std::is_copy_constructible_v<StringyLengthTooLong>);
+static_assert(noexcept(std::declval<const DataOverflow &>().what()));
 
 } // namespace

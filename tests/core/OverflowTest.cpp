@@ -201,11 +201,10 @@ TEST(coreOverflow, DocumentedEdges) {
         EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
-TEST(coreOverflow, PredicatesAreUsableInConstantExpressions) {
-    static_assert(!CanAdd(maxuint64, uint64(1)));
-    static_assert(CanMultiply(int16(-2), int16(-16383)));
-    static_assert(!CanMultiply(int16(-2), int16(-16384)));
-}
+// The predicates are usable in constant expressions: checked when this compiles.
+static_assert(!CanAdd(maxuint64, uint64(1)));
+static_assert(CanMultiply(int16(-2), int16(-16383)));
+static_assert(!CanMultiply(int16(-2), int16(-16384)));
 
 TEST(coreIntegers, WidthsAndLimits) {
     static_assert(sizeof(int8) == 1 && sizeof(uint8) == 1);

@@ -180,9 +180,9 @@ TEST(ActionDialog, PreviewOpensAtTheMainWindowsPosition) {
     // The delete request on the preview closes it alone.
     s.x.SendProtocol(popup, "WM_DELETE_WINDOW");
     EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
-    EXPECT_TRUE(StaysSilent(*s.program, 500ms));
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
+    // OK, pressed after it, answers alone only if closing the preview answered nothing.
+    s.x.Click(a.ok);
+    ExpectAnswer(s.Finish(), "OK");
 }
 
 class PreviewWindow : public ::testing::Test {
@@ -207,11 +207,12 @@ protected:
         }
         return w;
     }
+    // Each case ends with an answer after the close: that it is the only line shows
+    // that closing the preview answered nothing.
     void ExpectClosedAndUsable() {
         EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
         EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.DrawnInsensitive(a.preview); }))
             << "the preview button stayed insensitive";
-        EXPECT_TRUE(StaysSilent(*s.program, 500ms)) << "closing the preview must not answer";
     }
     Session s{true};
     ActionRequest r;
@@ -240,11 +241,16 @@ TEST_F(PreviewWindow, OpensWithTheActionTextAndLocksItsButton) {
     ExpectAnswer(s.Finish(), "CANCEL");
 }
 
-TEST_F(PreviewWindow, ClosesByItsButtonAndOpensAgain) {
+// Closing the preview, by its own button or as a window manager does.
+struct PreviewClose : NamedCase {
+    void (*close)(Session &, Window popup);
+};
+
+class PreviewClosing : public PreviewWindow, public ::testing::WithParamInterface<PreviewClose> {};
+
+TEST_P(PreviewClosing, UnlocksItsButtonAndOpensAgain) {
     ASSERT_NO_FATAL_FAILURE(Open());
-    auto w = s.x.Widgets(popup);
-    ASSERT_EQ(w.size(), 2u);
-    s.x.Click(w[1]);
+    GetParam().close(s, popup);
     ExpectClosedAndUsable();
     s.x.Click(a.preview);
     Window again = Away(s.Preview());
@@ -254,15 +260,18 @@ TEST_F(PreviewWindow, ClosesByItsButtonAndOpensAgain) {
     ExpectAnswer(s.Finish(), "OK");
 }
 
-TEST_F(PreviewWindow, ClosesByTheWindowManager) {
-    ASSERT_NO_FATAL_FAILURE(Open());
-    s.x.CloseByWindowManager(popup);
-    ExpectClosedAndUsable();
-    s.x.Click(a.preview);
-    ASSERT_NE(Away(s.Preview()), 0u) << s.Finish();
-    s.x.Click(a.ok);
-    ExpectAnswer(s.Finish(), "OK");
-}
+INSTANTIATE_TEST_SUITE_P(PreviewWindow, PreviewClosing,
+                         ::testing::Values(PreviewClose{{"ByItsButton"},
+                                                        [](Session &s, Window popup) {
+                                                            auto w = s.x.Widgets(popup);
+                                                            ASSERT_EQ(w.size(), 2u);
+                                                            s.x.Click(w[1]);
+                                                        }},
+                                           PreviewClose{{"ByTheWindowManager"},
+                                                        [](Session &s, Window popup) {
+                                                            s.x.CloseByWindowManager(popup);
+                                                        }}),
+                         CaseName());
 
 TEST_F(PreviewWindow, ClosingTheMainWindowWhileItIsOpenAnswersClosed) {
     ASSERT_NO_FATAL_FAILURE(Open());

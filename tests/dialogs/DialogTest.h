@@ -3,57 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Requests.h"
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 
 #include <ostream>
 #include <string>
 #include <thread>
 
-// A case of a parameterised test; failure messages and test names show its name.
-struct NamedCase {
-    const char *name;
-};
-
-inline std::ostream &operator<<(std::ostream &os, const NamedCase &c) {
-    return os << c.name;
-}
-
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case> &info) const {
-        return info.param.name;
-    }
-};
-
 // Failure messages show an ink by its size, not its bytes.
 inline void PrintTo(const Ink &ink, std::ostream *os) {
     *os << ink.width << "x" << ink.height << " pixels of ink";
-}
-
-// Exactly one line, written before the pause, and the exit status.
-inline void ExpectLine(const Outcome &o, const std::string &line, int status) {
-    SCOPED_TRACE(::testing::Message() << o);
-    EXPECT_FALSE(o.timedOut);
-    EXPECT_EQ(o.out, line + "\n");
-    EXPECT_EQ(o.status, status);
-    EXPECT_TRUE(o.lineBeforeExit) << "the line must be written before the pause";
-}
-
-inline void ExpectAnswer(const Outcome &o, const std::string &line) {
-    ExpectLine(o, line, 0);
-}
-
-inline void ExpectError(const Outcome &o, const std::string &line) {
-    ExpectLine(o, line, 255);
-}
-
-// A countdown of that many seconds answered on time: not before, at one step a
-// second, and not so late that its steps must have been longer. The margin
-// above is what a loaded machine keeps.
-inline void ExpectCountdownPace(const Outcome &o, int seconds) {
-    EXPECT_GE(o.lineAfter, std::chrono::seconds(seconds))
-        << "answered before the countdown ran out";
-    EXPECT_LT(o.lineAfter, std::chrono::seconds(seconds) + 4s) << "the countdown's steps are slow";
 }
 
 inline double SecondsSince(Clock::time_point t) {

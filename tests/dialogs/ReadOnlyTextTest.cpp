@@ -8,39 +8,69 @@ namespace {
 // cursor would draw its box over the first character cell.
 const char kBlanks[] = "          ";
 
-TEST(ReadOnlyText, TheRemindMessageDrawsNoInsertionCursor) {
-    Session s(false);
+// The text of each kind opened on blanks, its window, and the dialog's main window.
+struct BlankText {
+    Window shell = 0, text = 0;
+};
+
+void RemindMessage(Session &s, BlankText &t) {
     RemindRequest r;
     r.message = kBlanks;
     RemindWidgets p;
     ASSERT_NO_FATAL_FAILURE(OpenRemind(s, r, p));
-    TextArea message(s.x, p.textmain);
-    EXPECT_TRUE(message.Settled().Empty()) << "the message draws an insertion cursor";
-    CloseExpectClosed(s, p.shell);
+    t.shell = p.shell, t.text = p.textmain;
 }
 
-TEST(ReadOnlyText, TheActionMessageAndThePreviewDrawNoInsertionCursor) {
-    Session s(false);
+// An ACTIONUI dialog on blanks, with its preview open when asked.
+void ActionText(Session &s, BlankText &t, bool preview) {
     ActionRequest r;
     r.modifiers = ":PREVIEW";
     r.message = kBlanks;
     r.preview = kBlanks;
     s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto w = s.x.Widgets(shell); // textmain, ok, preview
+    t.shell = s.Main();
+    ASSERT_NE(t.shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(t.shell); // textmain, ok, preview
     ASSERT_EQ(w.size(), 3u);
-    TextArea message(s.x, w[0]);
-    EXPECT_TRUE(message.Settled().Empty()) << "the message draws an insertion cursor";
+    t.text = w[0];
+    if (!preview)
+        return;
     s.x.Click(w[2]);
     Window popup = s.Preview();
     ASSERT_NE(popup, 0u) << s.Finish();
     auto pw = s.x.Widgets(popup); // textpopup, okx
     ASSERT_EQ(pw.size(), 2u);
     s.x.ParkPointer();
-    TextArea preview(s.x, pw[0]);
-    EXPECT_TRUE(preview.Settled().Empty()) << "the preview text draws an insertion cursor";
-    CloseExpectClosed(s, shell);
+    t.text = pw[0];
 }
+
+void ActionMessage(Session &s, BlankText &t) {
+    ActionText(s, t, false);
+}
+
+void PreviewText(Session &s, BlankText &t) {
+    ActionText(s, t, true);
+}
+
+struct ReadOnlyCase : NamedCase {
+    void (*open)(Session &, BlankText &);
+};
+
+class ReadOnlyText : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyText, DrawsNoInsertionCursor) {
+    Session s(false);
+    BlankText t;
+    ASSERT_NO_FATAL_FAILURE(GetParam().open(s, t));
+    TextArea text(s.x, t.text);
+    EXPECT_TRUE(text.Settled().Empty()) << "the text draws an insertion cursor";
+    CloseExpectClosed(s, t.shell);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachText, ReadOnlyText,
+                         ::testing::Values(ReadOnlyCase{{"RemindMessage"}, RemindMessage},
+                                           ReadOnlyCase{{"ActionMessage"}, ActionMessage},
+                                           ReadOnlyCase{{"PreviewText"}, PreviewText}),
+                         CaseName());
 
 } // namespace

@@ -241,9 +241,10 @@ TEST(RemindDialog, LastSecondMakesTheRemindButtonInsensitive) {
         << "the remind button never turned insensitive\n"
         << s.Finish();
     s.x.Click(p.remind);
-    EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "an insensitive button answered";
     EXPECT_EQ(s.x.Geom(p.list).height, rows) << "the list must no longer change";
     EXPECT_FALSE(s.x.DrawnInsensitive(p.ok));
+    // The click on OK comes after the one on the insensitive button: its answer
+    // alone shows that the first answered nothing.
     s.x.Click(p.ok);
     ExpectAnswer(s.Finish(), "RUNALL");
 }
@@ -262,9 +263,19 @@ TEST_P(RemindClose, CloseRequestAnswersClosed) {
     if (GetParam().windowManager) {
         s.x.CloseByWindowManager(shell);
     } else {
-        // Another protocol message is no close request.
+        // Another protocol message is no close request: a click on the list's
+        // second row, handled after it, is drawn while nothing has been answered.
         s.x.SendProtocol(shell, "WM_TAKE_FOCUS");
-        EXPECT_TRUE(StaysSilent(*s.program, 1500ms));
+        auto p = RemindParts(s, shell);
+        ASSERT_NE(p.list, 0u);
+        const Ink before = s.x.InkOf(p.list);
+        Geometry list = s.x.Geom(p.list);
+        int row = list.height / 17;
+        s.x.ClickAt(p.list, list.width / 2, row + row / 2 + 1);
+        EXPECT_TRUE(
+            s.x.WaitFor([&] { return !(s.x.InkOf(p.list) == before); }, 15s, s.program.get()))
+            << "the click on the list was not drawn";
+        EXPECT_EQ(s.program->OutputSoFar(), "") << "WM_TAKE_FOCUS answered";
         s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
     }
     ExpectAnswer(s.Finish(), "CLOSED");

@@ -1,6 +1,7 @@
 // The remind list shows its first two rows whole, in the fonts that the package's
 // app-defaults give each shipped language, at scale 1 and 2.
 #include "DialogTest.h"
+#include "tests/support/ShippedLanguages.h"
 
 #include <dirent.h>
 
@@ -12,13 +13,6 @@ namespace {
 #ifndef ORV_XLAT_DIR
 #error "the build passes ORV_XLAT_DIR"
 #endif
-
-// The locales of the shipped translations.
-const char *const kShippedLocales[] = {
-    "cs_CZ.UTF-8", "da_DK.UTF-8", "de_DE.UTF-8", "el_GR.UTF-8", "es_ES.UTF-8", "fi_FI.UTF-8",
-    "fr_FR.UTF-8", "hu_HU.UTF-8", "it_IT.UTF-8", "ja_JP.UTF-8", "ko_KR.UTF-8", "nb_NO.UTF-8",
-    "nl_NL.UTF-8", "pl_PL.UTF-8", "pt_BR.UTF-8", "pt_PT.UTF-8", "ro_RO.UTF-8", "ru_RU.UTF-8",
-    "sk_SK.UTF-8", "sv_SE.UTF-8", "tr_TR.UTF-8", "uk_UA.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8"};
 
 std::set<std::string> ShippedFiles() {
     std::set<std::string> files;
@@ -37,7 +31,7 @@ std::set<std::string> ShippedFiles() {
 TEST(RemindRows, TheTableHoldsALocaleForEveryShippedLanguage) {
     const std::set<std::string> files = ShippedFiles();
     std::set<std::string> picked;
-    for (std::string locale : kShippedLocales) {
+    for (std::string locale : ShippedUtf8Locales()) {
         std::string country = locale.substr(0, locale.find('.'));
         std::string language = country.substr(0, country.find('_'));
         picked.insert(files.count(country + ".xlat") ? country + ".xlat" : language + ".xlat");
@@ -47,7 +41,7 @@ TEST(RemindRows, TheTableHoldsALocaleForEveryShippedLanguage) {
 
 // One step of the wheel moves the list by one row, so the second row drawn at the
 // top of the viewport is the whole row; below the first it must show the same.
-class RemindRowsWhole : public ::testing::TestWithParam<const char *> {};
+class RemindRowsWhole : public ::testing::TestWithParam<std::string> {};
 
 Ink SettledInk(XClient &x, Window w, int y, int width, int height) {
     Ink last = x.InkOf(w, 0, y, width, height);
@@ -109,7 +103,7 @@ TEST_P(RemindRowsWhole, InTheShippedFontsAtScaleOneAndTwo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, RemindRowsWhole, ::testing::ValuesIn(kShippedLocales),
+INSTANTIATE_TEST_SUITE_P(Shipped, RemindRowsWhole, ::testing::ValuesIn(ShippedUtf8Locales()),
                          [](const auto &info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

@@ -3,6 +3,8 @@
 #include "DialogTest.h"
 #include "TextView.h"
 
+#include <iostream>
+
 namespace {
 
 // Turns the wheel down over a text of numbered lines until its end, checking that every
@@ -30,17 +32,27 @@ void WheelThroughText(Session &s, Window text) {
             << "the first line shown is the one " << moved << " lines further down";
         before = now;
     }
+    // A step past the end, then one back up: had the first gone further, the
+    // second would not show the end's first line three lines down.
+    const Ink end = before;
     s.x.Wheel(text, 5);
-    EXPECT_EQ(area.Still(), before) << "a step at the end goes no further";
+    s.x.Wheel(text, 4);
+    before = area.Changed(end);
+    ASSERT_EQ(Lines(before).size(), shown);
+    EXPECT_EQ(Lines(before)[3], Lines(end)[0]) << "a step at the end goes no further";
 
-    for (int i = 1; i <= steps; ++i) {
+    for (int i = 2; i <= steps; ++i) {
         SCOPED_TRACE(::testing::Message() << "wheel up " << i);
         s.x.Wheel(text, 4);
         before = area.Changed(before);
     }
     EXPECT_EQ(before, first) << "wheel up returns to the top";
+    // The same at the top.
     s.x.Wheel(text, 4);
-    EXPECT_EQ(area.Still(), first) << "a step at the top goes no further";
+    s.x.Wheel(text, 5);
+    const Ink down = area.Changed(first);
+    ASSERT_EQ(Lines(down).size(), shown);
+    EXPECT_EQ(Lines(down)[0], Lines(first)[3]) << "a step at the top goes no further";
     EXPECT_TRUE(s.program->OutputSoFar().empty()) << "scrolling answers nothing";
 }
 
@@ -51,56 +63,68 @@ RemindRequest LongMessage(bool everyDelay = false) {
     return r;
 }
 
-// An ACTIONUI dialog with its preview window open on a text of numbered lines.
-struct PreviewOpen {
-    Window shell = 0, preview = 0, text = 0, hide = 0;
+// A dialog open on a long text: the text, the window that takes the keyboard for it,
+// a widget of that window away from the text, the dialog's main window and, for the
+// preview text, the preview window.
+struct LongText {
+    Window shell = 0, keyboard = 0, text = 0, elsewhere = 0, preview = 0;
 };
 
-void OpenLongPreview(Session &s, PreviewOpen &o) {
+void OpenRemindMessage(Session &s, LongText &t) {
+    RemindWidgets p;
+    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(), p));
+    t.shell = t.keyboard = p.shell, t.text = p.textmain, t.elsewhere = p.ok;
+}
+
+void OpenActionMessage(Session &s, LongText &t) {
+    ActionRequest r;
+    r.message = NumberedLines();
+    s.Start(r.Bytes());
+    t.shell = t.keyboard = s.Main();
+    ASSERT_NE(t.shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(t.shell); // textmain, ok
+    ASSERT_EQ(w.size(), 2u);
+    t.text = w[0], t.elsewhere = w[1];
+}
+
+// An ACTIONUI dialog with its preview window open on a text of numbered lines.
+void OpenPreviewText(Session &s, LongText &t) {
     ActionRequest r;
     r.modifiers = ":PREVIEW";
     r.preview = NumberedLines();
     s.Start(r.Bytes());
-    o.shell = s.Main();
-    ASSERT_NE(o.shell, 0u) << s.Finish();
-    auto w = s.x.Widgets(o.shell); // textmain, ok, preview
+    t.shell = s.Main();
+    ASSERT_NE(t.shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(t.shell); // textmain, ok, preview
     ASSERT_EQ(w.size(), 3u);
     s.x.Click(w[2]);
-    o.preview = s.Preview();
-    ASSERT_NE(o.preview, 0u) << s.Finish();
-    auto pw = s.x.Widgets(o.preview); // textpopup, okx
+    t.preview = t.keyboard = s.Preview();
+    ASSERT_NE(t.preview, 0u) << s.Finish();
+    auto pw = s.x.Widgets(t.preview); // textpopup, okx
     ASSERT_EQ(pw.size(), 2u);
-    o.text = pw[0], o.hide = pw[1];
+    t.text = pw[0], t.elsewhere = pw[1];
 }
 
-TEST(Scrolling, WheelScrollsTheMessageThreeLinesAStepWithinItsEnds) {
-    Session s(false);
-    RemindWidgets p;
-    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(), p));
-    WheelThroughText(s, p.textmain);
-    CloseExpectClosed(s, p.shell);
+struct TextCase : NamedCase {
+    bool windowManager;
+    void (*open)(Session &, LongText &);
+};
+
+class EachLongText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(EachLongText, WheelScrollsThreeLinesAStepWithinItsEnds) {
+    Session s(GetParam().windowManager);
+    LongText t;
+    ASSERT_NO_FATAL_FAILURE(GetParam().open(s, t));
+    WheelThroughText(s, t.text);
+    CloseExpectClosed(s, t.shell);
 }
 
-TEST(Scrolling, WheelScrollsTheActionMessage) {
-    Session s(false);
-    ActionRequest r;
-    r.message = NumberedLines();
-    s.Start(r.Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto w = s.x.Widgets(shell); // textmain, ok
-    ASSERT_EQ(w.size(), 2u);
-    WheelThroughText(s, w[0]);
-    CloseExpectClosed(s, shell);
-}
-
-TEST(Scrolling, WheelScrollsThePreviewText) {
-    Session s(true);
-    PreviewOpen o;
-    ASSERT_NO_FATAL_FAILURE(OpenLongPreview(s, o));
-    WheelThroughText(s, o.text);
-    CloseExpectClosed(s, o.shell);
-}
+INSTANTIATE_TEST_SUITE_P(Scrolling, EachLongText,
+                         ::testing::Values(TextCase{{"RemindMessage"}, false, OpenRemindMessage},
+                                           TextCase{{"ActionMessage"}, false, OpenActionMessage},
+                                           TextCase{{"PreviewText"}, true, OpenPreviewText}),
+                         CaseName());
 
 TEST(Scrolling, WheelMovesTheRemindListOneEntryAndKeepsItsSelection) {
     Session s(false);
@@ -135,9 +159,10 @@ TEST(Scrolling, WheelMovesTheRemindListOneEntryAndKeepsItsSelection) {
         EXPECT_TRUE(moved == entry || top() == end) << "step " << steps << " moved " << moved;
     }
     EXPECT_EQ(top(), end) << "the last entry ends at the bottom";
+    // A step past the end, then one back: only one entry back from the end if the
+    // first moved nothing.
     s.x.Wheel(clip, 5);
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(top(), end) << "a step at the end goes no further";
+    EXPECT_EQ(turn(4), -entry) << "a step at the end goes no further";
     while (top() < 0 && steps-- > -5)
         turn(4);
     EXPECT_EQ(top(), 0);
@@ -161,10 +186,14 @@ TEST(Scrolling, WheelOverTheButtonsAndShiftWheelOverTheTextDoNothing) {
     // The message wraps, so it has no sideways scroll for a shifted wheel to move.
     s.x.Wheel(p.textmain, 5, true);
     s.x.Wheel(p.textmain, 7);
-    s.x.MovePointerTo(p.textmain);
-    EXPECT_EQ(area.Still(), first);
+    // Then a step that scrolls: it shows the text three lines down from the top
+    // only if nothing before it had moved the text.
+    s.x.Wheel(p.textmain, 5);
+    const Ink down = area.Changed(first);
+    ASSERT_EQ(Lines(down).size(), Lines(first).size());
+    EXPECT_EQ(Lines(down)[0], Lines(first)[3]);
     EXPECT_EQ(s.x.Geom(p.list).y, listTop);
-    EXPECT_TRUE(StaysSilent(*s.program, 500ms)) << "no answer";
+    // The click comes after them all: its answer, alone, shows they answered nothing.
     s.x.Click(p.remind);
     ExpectAnswer(s.Finish(), "REMIND:60");
 }
@@ -195,47 +224,41 @@ Ink PageThrough(Session &s, TextArea &area, const Ink &first) {
     return end;
 }
 
-class PagingKeys : public ::testing::TestWithParam<bool> {};
+class PagingKeys : public ::testing::TestWithParam<TextCase> {};
 
-// The window takes every key for itself, so the keys page the message wherever the
-// pointer is; with the focus on a button, Home and End page it too.
-TEST_P(PagingKeys, PageTheMessageWhereverThePointerIs) {
-    Session s(GetParam());
-    RemindWidgets p;
-    ASSERT_NO_FATAL_FAILURE(OpenRemind(s, LongMessage(), p));
-    s.x.MovePointerTo(p.ok);
-    TextArea area(s.x, p.textmain);
+// The window takes every key for itself, so the keys page the text wherever the
+// pointer is; with the focus on a button, Home and End page it too. The close that
+// ends each case comes after the keys, so its answer alone shows that they
+// answered nothing.
+TEST_P(PagingKeys, PageTheTextWhereverThePointerIs) {
+    Session s(GetParam().windowManager);
+    LongText t;
+    ASSERT_NO_FATAL_FAILURE(GetParam().open(s, t));
+    s.x.MovePointerTo(t.elsewhere);
+    TextArea area(s.x, t.text);
     const Ink first = area.Settled();
     ASSERT_GE(Lines(first).size(), 4u);
-    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, p.shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, t.keyboard));
     const Ink end = PageThrough(s, area, first);
 
     // The end that End shows is the one the wheel stops at.
     for (int i = 0; i < 12; ++i)
-        s.x.Wheel(p.textmain, 5);
+        s.x.Wheel(t.text, 5);
     area.Changed(first);
     EXPECT_EQ(area.Still(), end);
-    EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
-    CloseExpectClosed(s, p.shell);
+    if (t.preview) {
+        EXPECT_EQ(s.x.FindClients(XClient::ByName("ORVagentPreview")).size(), 1u)
+            << "the preview went away";
+    }
+    CloseExpectClosed(s, t.shell);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, PagingKeys, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Openbox" : "None"; });
-
-TEST(Scrolling, PagingKeysPageThePreviewText) {
-    Session s(true);
-    PreviewOpen o;
-    ASSERT_NO_FATAL_FAILURE(OpenLongPreview(s, o));
-    s.x.MovePointerTo(o.hide);
-    TextArea area(s.x, o.text);
-    const Ink first = area.Settled();
-    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, o.preview));
-    PageThrough(s, area, first);
-    EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "no answer";
-    EXPECT_EQ(s.x.FindClients(XClient::ByName("ORVagentPreview")).size(), 1u)
-        << "the preview went away";
-    CloseExpectClosed(s, o.shell);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Scrolling, PagingKeys,
+    ::testing::Values(TextCase{{"MessageWithoutWindowManager"}, false, OpenRemindMessage},
+                      TextCase{{"MessageUnderOpenbox"}, true, OpenRemindMessage},
+                      TextCase{{"PreviewText"}, true, OpenPreviewText}),
+    CaseName());
 
 // While the remind list has the focus, Home and End move its selection and leave the
 // message; the page keys still page the message. Back on a button, Home and End page
@@ -253,16 +276,18 @@ TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
     ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.viewport); }, 3s));
     s.x.PressKey("End");
     s.x.PressKey("Up");
-    EXPECT_EQ(area.Still(), first) << "End on the list scrolled the message";
+    // Page Down pages from the top only if End left the message there.
     s.x.PressKey("Next");
     Ink page = area.Changed(first);
-    EXPECT_FALSE(page == first) << "Page Down with the list focused paged nothing";
+    ASSERT_FALSE(page == first) << "Page Down with the list focused paged nothing";
+    EXPECT_EQ(Lines(page)[0], Lines(first).back()) << "End on the list scrolled the message";
     s.x.PressKey("Home");
     s.x.PressKey("Down");
-    EXPECT_EQ(area.Still(), page) << "Home on the list scrolled the message";
 
     s.x.PressKey("Tab", true); // back to the remind button
     ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.remind); }, 3s));
+    // The focus moved after Home and Down were handled: what they drew is drawn.
+    EXPECT_EQ(area.Settled(), page) << "Home on the list scrolled the message";
     s.x.PressKey("Home");
     EXPECT_EQ(area.Changed(page), first) << "Home on the remind button";
     s.x.PressKey("End");
@@ -273,30 +298,43 @@ TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
     ExpectAnswer(s.Finish(), "REMIND:300");
 }
 
-// A paging key in the first second after the map is dropped like any other key.
+// A paging key in the first second after the map is dropped like any other key. A
+// stalled harness may press it later, when it tells nothing about the guard: that
+// attempt is dropped and made again.
 TEST(Scrolling, PagingKeyRightAfterTheMapIsDropped) {
-    Session s(true);
-    s.Start(LongMessage().Bytes());
-    Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI", "ORVagentPreview"));
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto mapped = Clock::now();
-    ASSERT_TRUE(s.x.Focus(shell));
-    s.x.PressKey("End");
-    ASSERT_LT(SecondsSince(mapped), 0.3) << "the key came too late to test the guard";
-    shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto p = RemindParts(s, shell);
-    ASSERT_NE(p.textmain, 0u);
-    TextArea area(s.x, p.textmain);
-    std::this_thread::sleep_for(kPastTheGuard);
-    const Ink shown = area.Settled();
-    // Still at the top: Home moves nothing, Page Down does.
-    ASSERT_TRUE(s.x.Focus(shell));
-    s.x.PressKey("Home");
-    EXPECT_EQ(area.Still(), shown) << "End in the first second scrolled the message";
-    s.x.PressKey("Next");
-    EXPECT_FALSE(area.Changed(shown) == shown) << "Page Down after the first second";
-    CloseExpectClosed(s, shell);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Session s(true);
+        s.Start(LongMessage().Bytes());
+        Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI", "ORVagentPreview"));
+        ASSERT_NE(shell, 0u) << s.Finish();
+        auto mapped = Clock::now();
+        ASSERT_TRUE(s.x.Focus(shell));
+        s.x.PressKey("End");
+        const double late = SecondsSince(mapped);
+        if (late >= 0.5) {
+            std::cout << "attempt " << attempt << ": the key came " << late
+                      << " s after the map, too late to judge the guard\n";
+            continue;
+        }
+        shell = s.Main();
+        ASSERT_NE(shell, 0u) << s.Finish();
+        auto p = RemindParts(s, shell);
+        ASSERT_NE(p.textmain, 0u);
+        TextArea area(s.x, p.textmain);
+        std::this_thread::sleep_for(kPastTheGuard);
+        const Ink shown = area.Settled();
+        // Still at the top: Page Down shows the last line as the first; at the end
+        // it would move nothing.
+        ASSERT_TRUE(s.x.Focus(shell));
+        s.x.PressKey("Next");
+        const Ink page = area.Changed(shown);
+        ASSERT_FALSE(page == shown) << "End in the first second scrolled the message";
+        ASSERT_EQ(Lines(page).size(), Lines(shown).size());
+        EXPECT_EQ(Lines(page)[0], Lines(shown).back());
+        CloseExpectClosed(s, shell);
+        return;
+    }
+    GTEST_SKIP() << "the harness never pressed the key within half a second of the map";
 }
 
 // The scroll bar keeps its own bindings: button 1 low on it drags the thumb there, far

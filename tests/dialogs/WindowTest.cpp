@@ -5,47 +5,42 @@
 
 namespace {
 
-struct ScreenSize {
+// A dialog on a screen of that size, without a window manager.
+struct CentreCase : NamedCase {
+    std::string request;
+    const char *cls;
     int width, height;
 };
 
-void PrintTo(const ScreenSize &s, std::ostream *os) {
-    *os << s.width << "x" << s.height;
-}
+class Centring : public ::testing::TestWithParam<CentreCase> {};
 
-class Centring : public ::testing::TestWithParam<ScreenSize> {};
-
-// Without a window manager the position on the root is the one the dialog chose.
-TEST_P(Centring, RemindDialogIsCentredEvenWhenLargerThanTheScreen) {
-    Session s(false, GetParam().width, GetParam().height);
-    s.Start(RemindRequest{}.Bytes());
-    Window shell = s.Main();
+// Without a window manager the position on the root is the one the dialog chose,
+// centred even where the dialog is larger than the screen.
+TEST_P(Centring, DialogIsCentred) {
+    const CentreCase &c = GetParam();
+    Session s(false, c.width, c.height);
+    s.Start(c.request);
+    Window shell = s.Main(c.cls);
     ASSERT_NE(shell, 0u) << s.Finish();
     Geometry g = s.x.Geom(shell);
-    EXPECT_EQ(g.x, (GetParam().width - g.width) / 2);
-    EXPECT_EQ(g.y, (GetParam().height - g.height) / 2);
-    if (GetParam().width < g.width) {
+    EXPECT_EQ(g.x, (c.width - g.width) / 2);
+    EXPECT_EQ(g.y, (c.height - g.height) / 2);
+    if (c.width < g.width) {
         EXPECT_LT(g.x, 0);
     }
     s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Centring,
-                         ::testing::Values(ScreenSize{1280, 800}, ScreenSize{1024, 768},
-                                           ScreenSize{640, 480}, ScreenSize{400, 120}));
-
-TEST(Centring, ProgressDialogIsCentred) {
-    Session s(false, 1000, 700);
-    s.Start(ProgressRequest{}.Bytes());
-    Window shell = s.Main("ORVProgress");
-    ASSERT_NE(shell, 0u) << s.Finish();
-    Geometry g = s.x.Geom(shell);
-    EXPECT_EQ(g.x, (1000 - g.width) / 2);
-    EXPECT_EQ(g.y, (700 - g.height) / 2);
-    s.x.SendProtocol(shell, "WM_DELETE_WINDOW");
-    ExpectAnswer(s.Finish(), "CLOSED");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Centring,
+    ::testing::Values(
+        CentreCase{{"Remind1280x800"}, RemindRequest{}.Bytes(), "OrvUI", 1280, 800},
+        CentreCase{{"Remind1024x768"}, RemindRequest{}.Bytes(), "OrvUI", 1024, 768},
+        CentreCase{{"Remind640x480"}, RemindRequest{}.Bytes(), "OrvUI", 640, 480},
+        CentreCase{{"Remind400x120"}, RemindRequest{}.Bytes(), "OrvUI", 400, 120},
+        CentreCase{{"Progress1000x700"}, ProgressRequest{}.Bytes(), "ORVProgress", 1000, 700}),
+    CaseName());
 
 struct Lost {
     const char *name;

@@ -1,14 +1,23 @@
 // A 100 MB message: the helper may show it or refuse it, but must not crash
 // or hang, and answers with one line either way.
 
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
-#include "Requests.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 
 namespace {
+
+// An ACTIONUI dialog that answers "OK" by itself after that many seconds.
+ActionRequest Countdown(int64 seconds) {
+    ActionRequest r;
+    r.modifiers = ":CANCEL:AUTO";
+    r.autoTime = seconds;
+    return r;
+}
 
 std::string HugeText() {
     std::string line = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod.\n";
@@ -22,18 +31,18 @@ std::string HugeText() {
 
 void ExpectAnswerOrClearError(const Outcome &o, const char *answer) {
     std::cout << "ended: " << o << "\n"; // answered or refused, for the record
-    EXPECT_FALSE(o.timedOut) << o;
-    EXPECT_EQ(o.signal, 0) << o;
-    bool answered = o.out == std::string(answer) + "\n" && o.status == 0;
-    bool refused =
-        o.out.rfind("Error: ", 0) == 0 && o.out.find('\n') == o.out.size() - 1 && o.status == 255;
-    EXPECT_TRUE(answered || refused) << o;
+    if (o.out.rfind("Error: ", 0) == 0)
+        ExpectError(o, o.out.substr(0, o.out.find('\n')));
+    else
+        ExpectAnswer(o, answer);
 }
 
 TEST(HugeMessage, ActionCountdownStillAnswers) {
     XServer server;
     Program p(RunOptions{server.Name()});
-    p.Write(ActionRequest(2, HugeText()), 180s);
+    ActionRequest r = Countdown(2);
+    r.message = HugeText();
+    p.Write(r.Bytes(), 180s);
     p.CloseStdin();
     ExpectAnswerOrClearError(p.Finish(280s), "OK");
 }
@@ -41,7 +50,9 @@ TEST(HugeMessage, ActionCountdownStillAnswers) {
 TEST(HugeMessage, ProgressStillAnswersTheClose) {
     XServer server;
     Program p(RunOptions{server.Name()});
-    p.Write(ProgressRequest(HugeText()), 180s);
+    ProgressRequest r;
+    r.message = HugeText();
+    p.Write(r.Bytes(), 180s);
     p.CloseStdin();
     XClient x(server.Name());
     XWindow w = x.Await("ORVProgress", p, 200s);

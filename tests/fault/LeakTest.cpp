@@ -2,8 +2,9 @@
 // exit must not report a leak (toolkit-internal ones are suppressed in
 // tests/lsan.supp) or any other sanitizer finding.
 
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
-#include "Requests.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,10 @@ protected:
 
 TEST_F(FullRun, Progress) {
     Program p(options);
-    ASSERT_TRUE(p.Write(ProgressRequest("Working", dir.Path().c_str())));
+    ProgressRequest r;
+    r.modifiers = ":XLATE";
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     {
         XClient x(server.Name());
@@ -43,28 +47,36 @@ TEST_F(FullRun, Progress) {
         x.SendDeleteWindow(w);
     }
     Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out, "CLOSED\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(o, "CLOSED");
     ExpectClean(o);
 }
 
 TEST_F(FullRun, Remind) {
     Program p(options);
-    ASSERT_TRUE(p.Write(RemindRequest(2, dir.Path().c_str())));
+    RemindRequest r;
+    r.modifiers = ":AUTO:XLATE";
+    r.autoTime = 2;
+    r.remindTime = 600;
+    r.message = "{n} actions are waiting."; // a remind text names its count
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out.rfind("REMIND", 0), 0u) << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(o, "REMIND:600");
     ExpectClean(o);
 }
 
 TEST_F(FullRun, Action) {
     Program p(options);
-    ASSERT_TRUE(p.Write(ActionRequest(2, "Install it now?", dir.Path().c_str(), true)));
+    ActionRequest r;
+    r.modifiers = ":CANCEL:PREVIEW:REMIND:AUTO:XLATE";
+    r.autoTime = 2;
+    r.autoMessage = "Accepted in {x}";
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out, "OK\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(o, "OK");
     ExpectClean(o);
 }
 

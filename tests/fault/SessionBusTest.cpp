@@ -2,8 +2,9 @@
 // dialog neither ends nor writes, does not spin on the dead connection, and
 // answers as it would have.
 
-#include "tests/fault/Requests.h"
 #include "tests/support/BusSupport.h"
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,10 @@ TEST(SessionBusGone, DialogGoesOnAndAnswersAsBefore) {
         std::make_unique<MockService>(*bus, SourceDir() + "/tests/bus/notifications.py",
                                       "org.freedesktop.Notifications", R"({"inhibited": false})");
     Session s(false);
-    s.Start(ActionRequest(5), {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}});
+    ActionRequest r;
+    r.modifiers = ":CANCEL:AUTO";
+    r.autoTime = 5;
+    s.Start(r.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}});
     ASSERT_NE(s.Main(), 0u) << s.Finish();
     pid_t pid = s.program->Pid();
     // A change it follows, then the bus dies under it.
@@ -58,9 +62,7 @@ TEST(SessionBusGone, DialogGoesOnAndAnswersAsBefore) {
     EXPECT_TRUE(StaysSilent(*s.program, 1500ms));
     // A watch left on the closed socket would keep the loop busy all along.
     EXPECT_LT(CpuTicks(pid) - before, 50) << "the dialog spins on the closed bus";
-    Outcome o = s.Finish();
-    EXPECT_EQ(o.out, "OK\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(s.Finish(), "OK");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The agent's end of stdin closes in the middle of a payload: the helper
 // names the field it could not read, shows nothing and exits with 255.
 
+#include "tests/support/Expect.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -65,10 +66,7 @@ TEST_P(StdinClosed, NamesTheFieldItCouldNotRead) {
         Program p(RunOptions{}); // no display: nothing may be shown anyway
         ASSERT_TRUE(p.Write(cut.before + cut.key + ":100\n" + std::string(given, 'x')));
         p.CloseStdin();
-        Outcome o = p.Finish();
-        EXPECT_EQ(o.out, std::string(cut.line) + "\n") << o;
-        EXPECT_EQ(o.status, 255) << o;
-        EXPECT_FALSE(o.timedOut) << o;
+        ExpectError(p.Finish(), cut.line);
     }
 }
 

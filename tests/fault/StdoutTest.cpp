@@ -1,28 +1,26 @@
 // The agent stops reading before the answer: the helper must still end on
 // its own, in bounded time, with its own status although its write meets a
-// broken pipe.
+// broken pipe. No line can come through the closed pipe, so its status is
+// all there is to judge.
 
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
-#include "Requests.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void ExpectEnded(const Outcome &o, int status) {
-    EXPECT_FALSE(o.timedOut) << o;
-    EXPECT_EQ(o.signal, 0) << o;
-    EXPECT_EQ(o.status, status) << o;
-    EXPECT_EQ(o.out, "") << o;
-}
-
 TEST(StdoutClosed, CountdownAnswerStillEnds) {
     XServer server;
     Program p(RunOptions{server.Name()});
     p.CloseStdout();
-    ASSERT_TRUE(p.Write(ActionRequest(1)));
+    ActionRequest r;
+    r.modifiers = ":CANCEL:AUTO";
+    r.autoTime = 1;
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
-    ExpectEnded(p.Finish(30s), 0);
+    ExpectNoLine(p.Finish(30s), 0);
 }
 
 TEST(StdoutClosed, ErrorAnswerStillEnds) {
@@ -30,14 +28,14 @@ TEST(StdoutClosed, ErrorAnswerStillEnds) {
     p.CloseStdout();
     p.Write("PROGRESS\nTITLE:0\n");
     p.CloseStdin();
-    ExpectEnded(p.Finish(30s), 255);
+    ExpectNoLine(p.Finish(30s), 255);
 }
 
 // Both ends gone while the dialog waits; the display going away then ends it.
 TEST(StdoutClosed, WithStdinClosedAndDisplayGone) {
     XServer server;
     Program p(RunOptions{server.Name()});
-    ASSERT_TRUE(p.Write(ProgressRequest()));
+    ASSERT_TRUE(p.Write(ProgressRequest{}.Bytes()));
     p.CloseStdin();
     {
         XClient x(server.Name());
@@ -45,7 +43,7 @@ TEST(StdoutClosed, WithStdinClosedAndDisplayGone) {
     }
     p.CloseStdout();
     server.Kill();
-    ExpectEnded(p.Finish(40s), 255);
+    ExpectNoLine(p.Finish(40s), 255);
 }
 
 } // namespace

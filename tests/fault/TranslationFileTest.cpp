@@ -3,7 +3,8 @@
 // (message and "Hide") must look exactly as with no translation file, and a
 // usable file that translates "Hide" must make it look different.
 
-#include "Requests.h"
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,10 @@ Look ProgressLook(const std::string &dir, bool asNobody = false) {
     RunOptions options{server.Name(), kLocale};
     options.asNobody = asNobody;
     Program p(options);
-    EXPECT_TRUE(p.Write(ProgressRequest("Working", dir.c_str())));
+    ProgressRequest r;
+    r.modifiers = ":XLATE";
+    r.xlatePath = dir;
+    EXPECT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
     Look look;
     {
@@ -40,9 +44,7 @@ Look ProgressLook(const std::string &dir, bool asNobody = false) {
         look.ink = x.InkOf(w);
         x.SendDeleteWindow(w);
     }
-    Outcome o = p.Finish(60s);
-    EXPECT_EQ(o.out, "CLOSED\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(p.Finish(60s), "CLOSED");
     return look;
 }
 
@@ -134,11 +136,14 @@ TEST_P(TranslationFileCase, CountdownAnswers) {
     RunOptions options{server.Name(), kLocale};
     options.asNobody = GetParam().asNobody;
     Program p(options);
-    ASSERT_TRUE(p.Write(ActionRequest(2, "Install it now?", dir.Path().c_str())));
+    ActionRequest r;
+    r.modifiers = ":CANCEL:AUTO:XLATE";
+    r.autoTime = 2;
+    r.autoMessage = "Accepted in {x}";
+    r.xlatePath = dir.Path();
+    ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
-    Outcome o = p.Finish(90s);
-    EXPECT_EQ(o.out, "OK\n") << o;
-    EXPECT_EQ(o.status, 0) << o;
+    ExpectAnswer(p.Finish(90s), "OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, TranslationFileCase, ::testing::ValuesIn(kFiles),

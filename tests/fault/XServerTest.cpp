@@ -1,12 +1,20 @@
 // The display dies while a dialog is up: the helper answers "XIOError" and
 // exits with 255 instead of hanging or dying silently.
 
+#include "tests/support/Expect.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
-#include "Requests.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// An ACTIONUI dialog with all its parts and no countdown.
+ActionRequest EveryPart() {
+    ActionRequest r;
+    r.modifiers = ":CANCEL:PREVIEW:REMIND";
+    return r;
+}
 
 struct Dialog {
     const char *name;
@@ -15,9 +23,9 @@ struct Dialog {
 };
 
 const Dialog kDialogs[] = {
-    {"Progress", ProgressRequest(), "ORVProgress"},
-    {"Remind", RemindRequest(), "OrvUI"},
-    {"Action", ActionRequest(0, "Install it now?", nullptr, true), "OrvUI"},
+    {"Progress", ProgressRequest{}.Bytes(), "ORVProgress"},
+    {"Remind", RemindRequest{}.Bytes(), "OrvUI"},
+    {"Action", EveryPart().Bytes(), "OrvUI"},
 };
 
 void PrintTo(const Dialog &c, std::ostream *os) {
@@ -36,10 +44,7 @@ TEST_P(XServerKilled, AnswersXIOError) {
         ASSERT_NE(x.Await(GetParam().windowClass, p), 0u) << p.Finish();
     }
     server.Kill();
-    Outcome o = p.Finish(40s);
-    EXPECT_EQ(o.out, "XIOError\n") << o;
-    EXPECT_EQ(o.status, 255) << o;
-    EXPECT_FALSE(o.timedOut) << o;
+    ExpectError(p.Finish(40s), "XIOError");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDialog, XServerKilled, ::testing::ValuesIn(kDialogs),

@@ -1,4 +1,5 @@
 #include "protocol/Request.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -230,19 +231,14 @@ TEST(ReadPayload, LargestCountWithLittleInputFails) {
 // A refused buffer must be reported, not dereferenced. The address-space limit
 // only works without the sanitizer's own huge reservations.
 TEST(ReadPayload, RefusedBufferIsReported) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    int status = RunInChild([] {
         rlimit limit = {256u << 20, 256u << 20};
         setrlimit(RLIMIT_AS, &limit);
         Input in("abc");
         Payload payload;
-        _exit(ReadPayload(in.File(), INT_MAX, payload) == PayloadResult::AllocationFailed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return ReadPayload(in.File(), INT_MAX, payload) == PayloadResult::AllocationFailed ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }
 #endif
 
@@ -589,9 +585,8 @@ TEST(ReadRequests, RefusedBuffersNameTheirField) {
     for (const auto &c : cases) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        std::string line;
+        int status = RunInChild([&] {
             close(fds[0]);
             rlimit limit = {256u << 20, 256u << 20};
             setrlimit(RLIMIT_AS, &limit);
@@ -599,19 +594,16 @@ TEST(ReadRequests, RefusedBuffersNameTheirField) {
             const char *error = c.request == 'P'   ? ReadProgress(request)
                                 : c.request == 'R' ? ReadRemind(request)
                                                    : ReadActionUI(request);
-            std::string line = Str(error);
-            _exit(write(fds[1], line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1);
-        }
+            std::string written = Str(error);
+            return write(fds[1], written.data(), written.size()) == ssize_t(written.size()) ? 0 : 1;
+        });
         close(fds[1]);
-        std::string line;
         char chunk[256];
         ssize_t n;
         while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
             line.append(chunk, size_t(n));
         close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.input;
+        EXPECT_EQ(status, 0) << c.input;
         EXPECT_EQ(line, c.error) << c.input;
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/support/BusSupport.h"
+#include "tests/support/Process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,53 +15,28 @@
 
 namespace {
 
-std::string MakeTempDir() {
-    char dir[] = "/tmp/orvui-bus-XXXXXX";
-    if (!mkdtemp(dir))
-        throw std::runtime_error("mkdtemp failed");
-    return dir;
-}
-
-// fork + exec in a process group of its own, stdout to out (or /dev/null).
+// In a process group of its own, stdout to out (or /dev/null).
 pid_t Start(const std::vector<std::string> &argv, const std::string &busAddress, int out) {
-    pid_t pid = fork();
+    int null = DevNull(O_RDWR);
+    std::vector<std::pair<std::string, std::string>> vars;
+    if (!busAddress.empty())
+        vars.push_back({"DBUS_SESSION_BUS_ADDRESS", busAddress});
+    pid_t pid = Spawn(argv, MergedEnv(vars), null, out >= 0 ? out : null,
+                      getenv("ORV_TEST_BUS_VERBOSE") ? 2 : null, -1, true);
+    close(null);
     if (pid < 0)
         throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        setpgid(0, 0);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(out >= 0 ? out : null, 1);
-        if (!getenv("ORV_TEST_BUS_VERBOSE"))
-            dup2(null, 2);
-        if (!busAddress.empty())
-            setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
     return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(-pid, SIGTERM);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
 }
 
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus() : dir_(MakeTempDir()) {
+PrivateSessionBus::PrivateSessionBus() {
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
     pid_ = Start({"dbus-daemon", "--session", "--nofork", "--print-address=1",
-                  "--address=unix:path=" + dir_ + "/bus"},
+                  "--address=unix:path=" + dir_ / "bus"},
                  "", fds[1]);
     close(fds[1]);
     char c;
@@ -72,10 +48,7 @@ PrivateSessionBus::PrivateSessionBus() : dir_(MakeTempDir()) {
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
-    Stop(pid_);
-    std::string rm = "rm -rf '" + dir_ + "'";
-    if (system(rm.c_str()) != 0)
-        perror("rm");
+    Terminate(pid_, true);
 }
 
 MockService::MockService(const PrivateSessionBus &bus, const std::string &templateFile,
@@ -84,13 +57,13 @@ MockService::MockService(const PrivateSessionBus &bus, const std::string &templa
                   "-p", parameters},
                  bus.Address(), -1);
     if (RunOnBus(bus, {"gdbus", "wait", "--session", "--timeout", "20", busName}) != 0) {
-        Stop(pid_);
+        Terminate(pid_, true);
         throw std::runtime_error("the mock of " + busName + " did not appear");
     }
 }
 
 MockService::~MockService() {
-    Stop(pid_);
+    Terminate(pid_, true);
 }
 
 int RunOnBus(const PrivateSessionBus &bus, const std::vector<std::string> &argv) {
@@ -101,7 +74,7 @@ int RunOnBus(const PrivateSessionBus &bus, const std::vector<std::string> &argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-ListeningSocket::ListeningSocket() : dir_(MakeTempDir()), path_(dir_ + "/bus") {
+ListeningSocket::ListeningSocket() : path_(dir_ / "bus") {
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
@@ -113,8 +86,6 @@ ListeningSocket::ListeningSocket() : dir_(MakeTempDir()), path_(dir_ + "/bus") {
 
 ListeningSocket::~ListeningSocket() {
     close(fd_);
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
 }
 
 int ListeningSocket::Accept(int timeoutMs) {

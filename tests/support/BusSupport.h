@@ -3,6 +3,8 @@
 // accept and then say nothing or what the test wants.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -15,11 +17,12 @@ public:
     PrivateSessionBus(const PrivateSessionBus &) = delete;
     PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
     const std::string &Address() const { return address_; }
-    const std::string &Dir() const { return dir_; }
+    const std::string &Dir() const { return dir_.Path(); }
 
 private:
     pid_t pid_ = -1;
-    std::string dir_, address_;
+    TempDir dir_;
+    std::string address_;
 };
 
 // `python3 -m dbusmock --template FILE -p PARAMETERS` on the bus; returns once
@@ -54,5 +57,6 @@ public:
 
 private:
     int fd_ = -1;
-    std::string dir_, path_;
+    TempDir dir_;
+    std::string path_;
 };

@@ -1,4 +1,5 @@
 #include "tests/support/XHarness.h"
+#include "tests/support/Process.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -26,8 +27,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 #if !defined(ORVUI_PATH) || !defined(ORVUI_APP_DEFAULTS)
 #error "the build passes ORVUI_PATH and ORVUI_APP_DEFAULTS"
 #endif
@@ -52,76 +51,6 @@ struct ProcessSetup {
         XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     }
 } processSetup;
-
-std::vector<std::string> MergedEnv(const std::vector<std::pair<std::string, std::string>> &vars,
-                                   const std::vector<std::string> &remove) {
-    std::map<std::string, std::string> env;
-    for (char **e = environ; *e; ++e) {
-        std::string s(*e);
-        auto eq = s.find('=');
-        if (eq != std::string::npos)
-            env[s.substr(0, eq)] = s.substr(eq + 1);
-    }
-    for (auto &r : remove)
-        env.erase(r);
-    for (auto &v : vars)
-        env[v.first] = v.second;
-    std::vector<std::string> out;
-    for (auto &kv : env)
-        out.push_back(kv.first + "=" + kv.second);
-    return out;
-}
-
-// fork + exec with the given descriptors in place of 0, 1, 2 (and 3 when extra >= 0);
-// in a process group of its own when asked, so that its helpers end with it.
-pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env, int in,
-            int out, int err, int extra = -1, bool group = false) {
-    std::vector<char *> a, e;
-    for (auto &s : argv)
-        a.push_back(const_cast<char *>(s.c_str()));
-    a.push_back(nullptr);
-    for (auto &s : env)
-        e.push_back(const_cast<char *>(s.c_str()));
-    e.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (group)
-            setpgid(0, 0);
-        if (extra >= 0)
-            dup2(extra, 3);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execve(a[0], a.data(), e.data());
-        execvpe(a[0], a.data(), e.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int DevNull(int flags) {
-    return open("/dev/null", flags | O_CLOEXEC);
-}
-
-// A group leader takes its group along.
-void Terminate(pid_t &pid, bool group = false) {
-    if (pid <= 0)
-        return;
-    pid_t target = group ? -pid : pid;
-    kill(target, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            if (group)
-                kill(target, SIGKILL); // helpers that outlived their leader
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(target, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
 
 // The line that holds a marker in a log, once it shows up.
 std::string AwaitLogLine(const std::string &path, const std::string &marker, pid_t writer,
@@ -148,29 +77,6 @@ std::string Field(const std::string &key, int64 value) {
 
 std::string Payload(const std::string &key, const std::string &bytes, bool newline) {
     return key + ":" + std::to_string(bytes.size()) + "\n" + bytes + (newline ? "\n" : "");
-}
-
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/orvui-test-XXXXXX";
-    const char *p = mkdtemp(tmpl);
-    if (!p)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = p;
-    chmod(path_.c_str(), 0755);
-}
-
-TempDir::~TempDir() {
-    // A test may have taken the rights away from what it put there.
-    std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    if (system(cmd.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", path_.c_str());
-}
-
-std::string TempDir::Write(const std::string &name, const std::string &bytes) const {
-    std::string file = path_ + "/" + name;
-    std::ofstream f(file, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file;
 }
 
 XServer::XServer(int width, int height) : width_(width), height_(height) {

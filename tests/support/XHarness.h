@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Integers.h"
+#include "tests/support/TempDir.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,20 +35,6 @@ std::pair<std::string, std::string> InstalledAppDefaults();
 // Request pieces: "KEY:value\n" and "KEY:<byte count>\n" followed by the bytes.
 std::string Field(const std::string &key, int64 value);
 std::string Payload(const std::string &key, const std::string &bytes, bool newline = true);
-
-// Readable by an unprivileged program too.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &Path() const { return path_; }
-    std::string Write(const std::string &name, const std::string &bytes) const;
-
-private:
-    std::string path_;
-};
 
 // Xvfb with -noreset, its display number chosen by the server (-displayfd).
 class XServer {

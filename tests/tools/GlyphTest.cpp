@@ -3,6 +3,7 @@
 // translation is drawn in its own locale with the shipped app-defaults.
 
 #include "ToolRun.h"
+#include "tests/support/ShippedLanguages.h"
 #include "tests/support/XHarness.h"
 #include "tools/glyphs/FontSetGlyphs.h"
 
@@ -202,7 +203,7 @@ TEST_F(Glyphs, ToolSaysWhenItCannotCheck) {
 }
 
 // Every shipped translation, in its own locale, with the shipped app-defaults.
-class ShippedGlyphs : public Glyphs, public ::testing::WithParamInterface<char const *> {};
+class ShippedGlyphs : public Glyphs, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ShippedGlyphs, EveryCharacterHasItsGlyph) {
     std::string const l = GetParam();
@@ -218,13 +219,9 @@ TEST_P(ShippedGlyphs, EveryCharacterHasItsGlyph) {
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedGlyphs,
-                         ::testing::Values("de_DE", "fr_FR", "es_ES", "it_IT", "pt_BR", "nl_NL",
-                                           "pl_PL", "ru_RU", "ja_JP", "zh_CN", "sv_SE", "da_DK",
-                                           "nb_NO", "fi_FI", "cs_CZ", "sk_SK", "hu_HU", "ro_RO",
-                                           "tr_TR", "el_GR", "uk_UA", "ko_KR", "zh_TW", "pt_PT"),
-                         [](::testing::TestParamInfo<char const *> const &info) {
-                             return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedGlyphs, ::testing::ValuesIn(ShippedLocales()),
+                         [](::testing::TestParamInfo<std::string> const &info) {
+                             return info.param;
                          });
 
 } // namespace

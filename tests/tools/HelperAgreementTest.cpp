@@ -2,6 +2,9 @@
 // the helper fails showing its dialog exactly when orvui-xlat reports an
 // error, and with the code the error stands for.
 
+#include "tests/support/Requests.h"
+#include "tests/support/ShippedLanguages.h"
+#include "tests/support/XHarness.h"
 #include "tests/tools/ShownWindow.h"
 #include "tools/XlatCatalog.h"
 #include "tools/XlatCheck.h"
@@ -10,93 +13,20 @@
 
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <poll.h>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        thePid = fork();
-        if (thePid == 0) {
-            close(fds[0]);
-            int const null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            std::string const fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The number and its newline come in two writes; closing before the
-        // second one kills the server.
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty() && WaitForSocket(number))
-            theDisplay = ":" + number;
-    }
-    ~Xvfb() {
-        if (thePid > 0) {
-            kill(thePid, SIGTERM);
-            waitpid(thePid, nullptr, 0);
-        }
-    }
-    std::string const &Display() const { return theDisplay; }
-
-private:
-    // Ready is when a client can connect, not when the number is known.
-    static bool WaitForSocket(std::string const &number) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s",
-                      number.c_str());
-        for (int i = 0; i != 100; ++i) {
-            int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            bool const ok =
-                connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-            close(fd);
-            if (ok)
-                return true;
-            usleep(100000);
-        }
-        return false;
-    }
-
-    pid_t thePid = -1;
-    std::string theDisplay;
-};
-
-std::string Field(char const *key, std::string const &payload) {
-    return std::string(key) + ":" + std::to_string(payload.size()) + "\n" + payload + "\n";
-}
-std::string Number(char const *key, int64 value) {
-    return std::string(key) + ":" + std::to_string(value) + "\n";
-}
 
 // Which dialog shows a text, and whether that dialog ends by itself.
 enum class Dialog { Remind, Action, Progress };
@@ -108,22 +38,41 @@ struct Request {
 
 std::string RequestText(Request const &r, std::string const &dir, std::string const &title) {
     switch (r.dialog) {
-    case Dialog::Remind:
+    case Dialog::Remind: {
         // The list runs out after a second and shows " immediately".
-        return "REMIND:AUTO:XLATE\n" + Number("AUTOTIME", r.autoSeconds) +
-               Number("REMINDTIME", 60) + Number("MAXREMINDTIME", 30) + Field("TITLE", title) +
-               Field("MESSAGE", "Updates are waiting.") + Number("ACTIONCOUNT", 1) +
-               Field("BUTTONTEXT", "Run") + Field("XLATEPATH", dir);
-    case Dialog::Action:
-        return "ACTIONUI:PREVIEW:CANCEL:AUTO:XLATE\n" + Number("AUTOTIME", 2) +
-               Field("AUTOMESSAGE", "Restart in {x}") + Field("BUTTONTEXT", "Restart") +
-               Field("TITLE", title) + Field("MESSAGE", "The computer restarts.") +
-               Field("ACTIONPREVIEW", "shutdown -r") + Field("XLATEPATH", dir);
+        RemindRequest q;
+        q.modifiers = ":AUTO:XLATE";
+        q.autoTime = r.autoSeconds;
+        q.remindTime = 60;
+        q.maxRemindTime = 30;
+        q.title = title;
+        q.message = "Updates are waiting.";
+        q.actionCount = 1;
+        q.button = "Run";
+        q.xlatePath = dir;
+        return q.Bytes();
+    }
+    case Dialog::Action: {
+        ActionRequest q;
+        q.modifiers = ":PREVIEW:CANCEL:AUTO:XLATE";
+        q.autoTime = 2;
+        q.autoMessage = "Restart in {x}";
+        q.button = "Restart";
+        q.title = title;
+        q.message = "The computer restarts.";
+        q.preview = "shutdown -r";
+        q.xlatePath = dir;
+        return q.Bytes();
+    }
     case Dialog::Progress:
         break;
     }
-    return "PROGRESS:XLATE\n" + Field("TITLE", title) + Field("MESSAGE", "Working.") +
-           Field("XLATEPATH", dir);
+    ProgressRequest q;
+    q.modifiers = ":XLATE";
+    q.title = title;
+    q.message = "Working.";
+    q.xlatePath = dir;
+    return q.Bytes();
 }
 
 // The answer of a dialog that ends by itself; empty for one that waits.
@@ -162,112 +111,45 @@ struct Probe {
     bool ended = false;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/orvui-agree-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            thePath = name;
-    }
-    ~TempDir() {
-        if (!thePath.empty())
-            std::filesystem::remove_all(thePath);
-    }
-    std::string const &Path() const { return thePath; }
-
-private:
-    std::string thePath;
-};
-
 // The language part of a locale name, as the helper makes the file name.
 std::string Language(std::string const &locale) {
     return locale.substr(0, locale.find('_'));
 }
 
 struct Running {
-    pid_t pid = -1;
-    int out = -1;
-    std::string errPath;
+    std::unique_ptr<Program> program;
     std::string title;
     Clock::time_point deadline;
 };
 
-Running Start(Probe const &p, std::string const &dir, std::string const &display,
+Running Start(Probe const &p, TempDir const &dir, std::string const &display,
               std::string const &title) {
     std::string const name = p.fileName.empty() ? Language(p.locale) + ".xlat" : p.fileName;
-    std::ofstream(dir + "/" + name, std::ios::binary) << p.file;
+    dir.Write(name, p.file);
     Running r;
     r.title = title;
-    std::string const request = RequestText(p.request, dir, r.title);
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-        return r;
-    r.errPath = dir + "/stderr";
-    r.pid = fork();
-    if (r.pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        int const err = open(r.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(err, 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err})
-            close(fd);
-        std::string const d = "DISPLAY=" + display, l = "LC_ALL=" + p.locale;
-        char *env[] = {const_cast<char *>(d.c_str()), const_cast<char *>(l.c_str()),
-                       const_cast<char *>("HOME=/tmp"), nullptr};
-        char *argv[] = {const_cast<char *>(ORVUI_PROGRAM), nullptr};
-        execve(ORVUI_PROGRAM, argv, env);
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    if (write(in[1], request.data(), request.size()) != ssize_t(request.size()))
+    r.program = std::make_unique<Program>(RunOptions{display, p.locale});
+    if (!r.program->Write(RequestText(p.request, dir.Path(), r.title)))
         std::fprintf(stderr, "short write of the request\n");
-    close(in[1]);
-    r.out = out[0];
-    r.deadline = Clock::now() + std::chrono::seconds(90);
+    r.program->CloseStdin();
+    r.deadline = Clock::now() + 90s;
     return r;
 }
 
 // A dialog that waits for the user has shown every text once its window is
-// up; it is then ended by its process id.
+// up; it is then ended by the harness.
 void Finish(Probe &p, Running &r, std::string const &display) {
-    std::string out;
-    char buffer[4096];
-    int status = 0;
-    for (;;) {
-        pollfd f{r.out, POLLIN, 0};
-        if (poll(&f, 1, 100) == 1) {
-            ssize_t const n = read(r.out, buffer, sizeof buffer);
-            if (n > 0)
-                out.append(buffer, std::size_t(n));
-        }
-        pid_t const done = waitpid(r.pid, &status, WNOHANG);
-        if (done == r.pid) {
-            ssize_t n;
-            while ((n = read(r.out, buffer, sizeof buffer)) > 0)
-                out.append(buffer, std::size_t(n));
-            p.ended = true;
-            break;
-        }
-        if (out.empty() && Ending(p.request).empty() && WindowShown(display, r.title)) {
-            kill(r.pid, SIGKILL);
-            waitpid(r.pid, &status, 0);
-            break;
-        }
-        if (Clock::now() > r.deadline) {
-            kill(r.pid, SIGKILL);
-            waitpid(r.pid, &status, 0);
-            break;
-        }
-    }
-    close(r.out);
-    std::ifstream err(r.errPath);
-    std::stringstream text;
-    text << err.rdbuf();
-    p.err = text.str();
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    p.out = out;
+    Program &program = *r.program;
+    while (program.Running() && Clock::now() < r.deadline &&
+           !(program.OutputSoFar().empty() && Ending(p.request).empty() &&
+             WindowShown(display, r.title)))
+        std::this_thread::sleep_for(100ms);
+    p.ended = !program.Running();
+    Outcome const o = program.Finish(p.ended ? 10s : 0ms);
+    p.err = o.err;
+    p.out = o.out;
+    if (!p.out.empty() && p.out.back() == '\n')
+        p.out.pop_back();
 }
 
 // Runs the probes a few at a time on one server.
@@ -279,7 +161,7 @@ void RunAll(std::vector<Probe> &probes, std::string const &display) {
         std::vector<Running> running;
         for (std::size_t i = first; i != last; ++i)
             running.push_back(
-                Start(probes[i], dirs[i - first].Path(), display, "Agent " + std::to_string(i)));
+                Start(probes[i], dirs[i - first], display, "Agent " + std::to_string(i)));
         for (std::size_t i = first; i != last; ++i)
             Finish(probes[i], running[i - first], display);
     }
@@ -333,10 +215,8 @@ protected:
     void SetUp() override {
         if (!HaveLocale(cLocale))
             GTEST_SKIP() << cLocale << " missing";
-        if (theServer.Display().empty())
-            GTEST_SKIP() << "no Xvfb";
     }
-    Xvfb theServer;
+    XServer theServer{1280, 1024};
 };
 
 TEST_F(HelperAgreement, EveryTextWithAForeignPlaceholder) {
@@ -344,7 +224,7 @@ TEST_F(HelperAgreement, EveryTextWithAForeignPlaceholder) {
     for (XlatText const &t : XlatCatalog())
         if (XlatShownByDialogs(t))
             probes.push_back({t.text, std::string(t.text) + "\tX{zz}Y\n", cLocale, RequestFor(t)});
-    RunAll(probes, theServer.Display());
+    RunAll(probes, theServer.Name());
     ExpectAgreement(probes);
 }
 
@@ -377,7 +257,7 @@ TEST_P(HelperAgreementFaults, EachKindOfFault) {
         probes.push_back({std::string(text) + " / " + v.name,
                           std::string(text) + "\t" + v.translation + "\n", cLocale,
                           RequestFor(*t)});
-    RunAll(probes, theServer.Display());
+    RunAll(probes, theServer.Name());
     ExpectAgreement(probes);
 }
 
@@ -404,7 +284,7 @@ TEST_F(HelperAgreement, Duplicates) {
          cLocale,
          {Dialog::Remind, 3}},
     };
-    RunAll(probes, theServer.Display());
+    RunAll(probes, theServer.Name());
     ExpectAgreement(probes);
 }
 
@@ -429,19 +309,17 @@ TEST_F(HelperAgreement, CharactersOutsideTheLocale) {
     std::stringstream s;
     s << in.rdbuf();
     probes.back().file = s.str();
-    RunAll(probes, theServer.Display());
+    RunAll(probes, theServer.Name());
     ExpectAgreement(probes);
 }
 
 // Every shipped file shows every dialog in its own locale.
 class HelperAgreementShipped : public HelperAgreement,
-                               public ::testing::WithParamInterface<char const *> {};
+                               public ::testing::WithParamInterface<ShippedLanguage> {};
 
 TEST_P(HelperAgreementShipped, ShowsEveryDialog) {
-    std::string const l = GetParam();
-    std::string const locale = l + ".UTF-8";
-    std::string const language =
-        l == "pt_BR" || l == "pt_PT" || l == "zh_CN" || l == "zh_TW" ? l : l.substr(0, 2);
+    std::string const locale = std::string(GetParam().locale) + ".UTF-8";
+    std::string const language = GetParam().file;
     std::ifstream in(std::string(ORV_XLAT_DIR) + "/" + language + ".xlat", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -452,14 +330,13 @@ TEST_P(HelperAgreementShipped, ShowsEveryDialog) {
          {Request{Dialog::Remind, 3}, Request{Dialog::Action, 0}, Request{Dialog::Progress, 0},
           Request{Dialog::Remind, 86400}, Request{Dialog::Remind, 183845}})
         probes.push_back({language, s.str(), locale, r, language + ".xlat"});
-    RunAll(probes, theServer.Display());
+    RunAll(probes, theServer.Name());
     ExpectAgreement(probes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HelperAgreementShipped,
-                         ::testing::Values("de_DE", "fr_FR", "es_ES", "it_IT", "pt_BR", "nl_NL",
-                                           "pl_PL", "ru_RU", "ja_JP", "zh_CN", "sv_SE", "da_DK",
-                                           "nb_NO", "fi_FI", "cs_CZ", "sk_SK", "hu_HU", "ro_RO",
-                                           "tr_TR", "el_GR", "uk_UA", "ko_KR", "zh_TW", "pt_PT"));
+INSTANTIATE_TEST_SUITE_P(Languages, HelperAgreementShipped, ::testing::ValuesIn(kShippedLanguages),
+                         [](::testing::TestParamInfo<ShippedLanguage> const &info) {
+                             return std::string(info.param.locale);
+                         });
 
 } // namespace

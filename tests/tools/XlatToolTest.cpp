@@ -2,16 +2,20 @@
 
 #include "ToolRun.h"
 #include "format/FormatOverride.h"
+#include "tests/support/ShippedLanguages.h"
+#include "tests/support/TempDir.h"
 #include "tools/XlatCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -23,22 +27,14 @@ ToolRun Tool(std::string const &arguments) {
     return RunXlat("env -u DISPLAY ", arguments);
 }
 
+// One file in a folder of its own.
 class TempFile {
 public:
-    explicit TempFile(std::string const &contents) {
-        char name[] = "/tmp/orvui-xlat-test-XXXXXX";
-        int const fd = mkstemp(name);
-        thePath = name;
-        if (fd != -1) {
-            if (write(fd, contents.data(), contents.size()) != ssize_t(contents.size()))
-                thePath.clear();
-            close(fd);
-        }
-    }
-    ~TempFile() { unlink(thePath.c_str()); }
+    explicit TempFile(std::string const &contents) : thePath(theDir.Write("text", contents)) {}
     std::string const &Path() const { return thePath; }
 
 private:
+    TempDir theDir;
     std::string thePath;
 };
 
@@ -101,21 +97,15 @@ TEST(XlatTool, TemplateIsAFileWithOnlyEmptyTranslations) {
     EXPECT_EQ(Count(r.out, "\n"), XlatCatalog().Length()) << r.out;
 }
 
-// The locale each shipped file is made for.
+// The locale each shipped file is made for; empty for a file the table lacks.
 std::string LocaleOf(std::string const &language) {
-    if (language.find('_') != std::string::npos)
-        return language + ".UTF-8";
-    static char const *const countries[][2] = {
-        {"de", "DE"}, {"fr", "FR"}, {"es", "ES"}, {"it", "IT"}, {"nl", "NL"},
-        {"pl", "PL"}, {"ru", "RU"}, {"ja", "JP"}, {"sv", "SE"}, {"da", "DK"},
-        {"nb", "NO"}, {"fi", "FI"}, {"cs", "CZ"}, {"sk", "SK"}, {"hu", "HU"},
-        {"ro", "RO"}, {"tr", "TR"}, {"el", "GR"}, {"uk", "UA"}, {"ko", "KR"}};
-    for (auto const &c : countries)
-        if (language == c[0])
-            return language + "_" + c[1] + ".UTF-8";
+    for (ShippedLanguage const &l : kShippedLanguages)
+        if (language == l.file)
+            return std::string(l.locale) + ".UTF-8";
     return "";
 }
 
+// The files in xlat/, by their names without ".xlat".
 std::vector<std::string> ShippedLanguages() {
     std::vector<std::string> languages;
     if (DIR *dir = opendir(ORV_XLAT_DIR)) {
@@ -129,13 +119,38 @@ std::vector<std::string> ShippedLanguages() {
     return languages;
 }
 
-TEST(ShippedTranslations, AllTwentyFourLanguagesAreThere) {
+// The tests' table of languages is the files in xlat/, no more and no fewer.
+TEST(ShippedTranslations, TheTestsTableListsEveryFileInXlat) {
     std::vector<std::string> languages = ShippedLanguages();
+    std::vector<std::string> table;
+    for (ShippedLanguage const &l : kShippedLanguages)
+        table.push_back(l.file);
     std::sort(languages.begin(), languages.end());
-    EXPECT_EQ(languages,
-              (std::vector<std::string>{"cs", "da", "de", "el", "es", "fi", "fr",    "hu",
-                                        "it", "ja", "ko", "nb", "nl", "pl", "pt_BR", "pt_PT",
-                                        "ro", "ru", "sk", "sv", "tr", "uk", "zh_CN", "zh_TW"}));
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(languages, table);
+    EXPECT_EQ(languages.size(), 24u);
+}
+
+// scripts/install-deps.sh keeps a list of its own: it makes every locale the tests need.
+TEST(ShippedTranslations, InstallDepsMakesEachShippedLocale) {
+    std::ifstream in(std::string(ORV_XLAT_DIR) + "/../scripts/install-deps.sh");
+    ASSERT_TRUE(in) << "no scripts/install-deps.sh";
+    std::stringstream text;
+    text << in.rdbuf();
+    // Every ll_CC in the script, wherever it stands ("de_DE.UTF-8", "pt_PT;").
+    std::set<std::string> made;
+    std::string word;
+    for (char const c : text.str() + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+            continue;
+        }
+        if (word.size() == 5 && word[2] == '_')
+            made.insert(word);
+        word.clear();
+    }
+    for (ShippedLanguage const &l : kShippedLanguages)
+        EXPECT_EQ(made.count(l.locale), 1u) << l.locale << " is not in scripts/install-deps.sh";
 }
 
 TEST(ShippedTranslations, EachPassesCheckInItsLocaleWithoutAnyFinding) {

@@ -311,8 +311,17 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop, ::testing::ValuesIn(WindowMana
                          });
 
 // The compositor places and decorates the window; the close button is at the
-// right end of the title bar it draws above the window.
-TEST(Xwayland, RemindAnswersOnItsButtonAndOnTheCompositorsClose) {
+// right end of the title bar it draws above the window. Each case has a
+// compositor of its own: weston 10 under load now and then leaves a window that
+// maps right after another one closed inside its own check window, never shown.
+struct XwaylandCase : NamedCase {
+    const char *answer;
+    void (*press)(XClient &x, Window shell);
+};
+
+class Xwayland : public ::testing::TestWithParam<XwaylandCase> {};
+
+TEST_P(Xwayland, RemindAnswers) {
     XServer host(1280, 800);
     WestonXwayland weston(host);
     XClient x(weston.Name());
@@ -320,23 +329,31 @@ TEST(Xwayland, RemindAnswersOnItsButtonAndOnTheCompositorsClose) {
         Program p(RemindRequest{}.Bytes(), {weston.Name(), {}});
         Window shell = x.Await(XClient::ByClass("OrvUI"), &p);
         ASSERT_NE(shell, 0u) << p.Finish();
-        auto w = x.Widgets(shell);
-        ASSERT_EQ(w.size(), 4u);
-        x.Click(w[1]);
-        ExpectAnswer(p.Finish(), "RUNALL");
-    }
-    {
-        Program p(RemindRequest{}.Bytes(), {weston.Name(), {}});
-        Window shell = x.Await(XClient::ByClass("OrvUI"), &p);
-        ASSERT_NE(shell, 0u) << p.Finish();
-        Window frame = x.Frame(shell);
-        ASSERT_NE(frame, shell) << "weston frames its X windows";
-        Geometry g = x.Geom(shell);
-        x.ClickAt(frame, g.x + g.width - 10, g.y - 14);
-        ExpectAnswer(p.Finish(), "CLOSED");
+        ASSERT_NO_FATAL_FAILURE(GetParam().press(x, shell));
+        ExpectAnswer(p.Finish(), GetParam().answer);
     }
     x.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Weston, Xwayland,
+                         ::testing::Values(XwaylandCase{{"OnItsButton"},
+                                                        "RUNALL",
+                                                        [](XClient &x, Window shell) {
+                                                            auto w = x.Widgets(shell);
+                                                            ASSERT_EQ(w.size(), 4u);
+                                                            x.Click(w[1]);
+                                                        }},
+                                           XwaylandCase{{"OnTheCompositorsClose"},
+                                                        "CLOSED",
+                                                        [](XClient &x, Window shell) {
+                                                            Window frame = x.Frame(shell);
+                                                            ASSERT_NE(frame, shell)
+                                                                << "weston frames its X windows";
+                                                            Geometry g = x.Geom(shell);
+                                                            x.ClickAt(frame, g.x + g.width - 10,
+                                                                      g.y - 14);
+                                                        }}),
+                         CaseName());
 
 // GNOME Shell on X11, where the person is in the overview (the Super key, or
 // just logged in) when a dialog opens. The shell shows the dialog there among

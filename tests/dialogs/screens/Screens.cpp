@@ -6,7 +6,7 @@
 // shown in de_DE.UTF-8.
 // The picture of the dialog on a high-density screen comes from a private 4K
 // server.
-#include "../Requests.h"
+#include "tests/support/Requests.h"
 #include "tests/support/XHarness.h"
 
 #include <X11/Xlib.h>
