@@ -7,6 +7,7 @@
 #include "desktop/FontSets.h"
 #include "desktop/MonitorChanges.h"
 #include "desktop/Monitors.h"
+#include "desktop/Palette.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
@@ -132,6 +133,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
         ExitCleanup(-1, "Error: failed XtOpenApplication");
     AddExitAction(CloseDialogApplication);
     XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
+    StartColorScheme(toplevel, PortalAppearance{});
     ApplyDisplayScale(toplevel);
     if (accessibility::Start(app_context))
         ObserveFocus(accessibility::Focus);
@@ -245,6 +247,7 @@ void MapCentred(Widget shell) {
     KeepOnAMonitor(shell, CenterDialogOnDisplay);
     XtSetMappedWhenManaged(shell, True);
     XtMapWidget(shell);
+    FollowColorScheme(shell);
 }
 
 void WithdrawDialogWindows() {
