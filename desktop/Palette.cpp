@@ -7,7 +7,6 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
-#include <X11/Xaw/Text.h>
 #include <X11/Xresource.h>
 
 #include <cstdlib>
@@ -133,8 +132,8 @@ void PathOf(Widget w, std::vector<XrmQuark> &names, std::vector<XrmQuark> &class
     classes.push_back(XrmStringToQuark(cls ? cls : ""));
 }
 
-bool Lookup(XrmDatabase db, Widget w, Widget converter, const char *resource,
-            const char *resourceClass, const char *fallback, Pixel &pixel) {
+bool Lookup(XrmDatabase db, Widget w, const char *resource, const char *resourceClass,
+            const char *fallback, Pixel &pixel) {
     std::vector<XrmQuark> names, classes;
     PathOf(w, names, classes);
     names.push_back(XrmStringToQuark(resource));
@@ -150,11 +149,11 @@ bool Lookup(XrmDatabase db, Widget w, Widget converter, const char *resource,
     XrmValue from{static_cast<unsigned int>(strlen(text) + 1),
                   const_cast<XPointer>(reinterpret_cast<const char *>(text))};
     XrmValue to{sizeof pixel, reinterpret_cast<XPointer>(&pixel)};
-    return XtConvertAndStore(converter, XtRString, &from, XtRPixel, &to);
+    return XtConvertAndStore(w, XtRString, &from, XtRPixel, &to);
 }
 
-// The colours the database gives an object now, set on it.
-void Recolour(XrmDatabase db, Widget object, Widget converter, bool withBorder) {
+// The colours the database gives a widget now, set on it.
+void Recolour(XrmDatabase db, Widget w) {
     const struct {
         const char *name, *cls, *fallback;
     } cColours[] = {
@@ -165,27 +164,20 @@ void Recolour(XrmDatabase db, Widget object, Widget converter, bool withBorder) 
     Pixel pixels[3] = {0, 0, 0};
     Arg args[3];
     Cardinal count = 0;
-    for (int i = 0; i < (withBorder ? 3 : 2); i++) {
-        if (!Lookup(db, object, converter, cColours[i].name, cColours[i].cls, cColours[i].fallback,
-                    pixels[i]))
+    for (int i = 0; i < 3; i++) {
+        if (!Lookup(db, w, cColours[i].name, cColours[i].cls, cColours[i].fallback, pixels[i]))
             continue;
         XtSetArg(args[count], const_cast<char *>(cColours[i].name), pixels[i]);
         count++;
     }
-    XtSetValues(object, args, count);
+    XtSetValues(w, args, count);
 }
 
 void Repaint(XrmDatabase db, Widget w) {
     if (!XtIsWidget(w))
         return;
-    Recolour(db, w, w, true);
-    // The text draws through its sink, an object of its own with its own colours.
-    if (XtIsSubclass(w, textWidgetClass)) {
-        Widget sink = nullptr;
-        XtVaGetValues(w, XtNtextSink, &sink, nullptr);
-        if (sink)
-            Recolour(db, sink, w, false);
-    }
+    // The text widget hands its colours on to the sink it draws with.
+    Recolour(db, w);
     if (XtIsComposite(w)) {
         auto *composite = reinterpret_cast<CompositeWidget>(w);
         for (Cardinal i = 0; i < composite->composite.num_children; i++)

@@ -80,6 +80,11 @@ void ExpectReadable(XClient &x, Window shell, double textContrast, bool darkSche
             if (!inner.empty()) { // the viewport's clip: what it shows of the remind list
                 viewport = true;
                 ExpectTwoColoursApart(x, c, 0, textContrast, "remind list");
+                // The selected row is a bar of the foreground across the list.
+                Geometry clip = x.Geom(c);
+                auto colours = x.Colours(c, 0, 0, clip.width, clip.height);
+                EXPECT_TRUE(colours.size() >= 2 && colours[1].second >= clip.width * 6)
+                    << "no row shown selected";
                 continue;
             }
             ExpectTwoColoursApart(x, c, 0, 3.0, "scroll bar");
