@@ -240,6 +240,8 @@ void FollowColorScheme(Widget shell) {
         return;
     gFollowing = true;
     FollowXSettings(XtDisplay(shell), OnXSettings);
+    // The portal may have answered late, while the windows were being made.
+    Rechoose();
 }
 
 void SetPortalAppearance(const PortalAppearance &portal) {

@@ -1898,8 +1898,7 @@ std::vector<std::pair<std::string, std::string>> SettingsPortal::Vars() const {
             {"HOME", dir_.Path() + "/home"},
             {"XDG_RUNTIME_DIR", dir_.Path() + "/runtime"},
             {"GSETTINGS_BACKEND", "keyfile"},
-            {"XDG_CURRENT_DESKTOP", "GNOME"},
-            {"NO_AT_BRIDGE", "1"}};
+            {"XDG_CURRENT_DESKTOP", "GNOME"}};
 }
 
 std::string SettingsPortal::Run(const std::vector<std::string> &argv) {

@@ -268,6 +268,70 @@ TEST(Appearance, FollowsXSettingsWhileUp) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+// The libraries of a running process, as /proc/PID/maps names them.
+std::string Maps(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
+// GNOME's settings through the real portal: read at start, followed while the
+// dialog is up, and no GLib or D-Bus library in the process for it.
+TEST(Appearance, FollowsTheSettingsPortal) {
+    Session s(false);
+    SettingsPortal portal(s.server);
+    portal.Set("org.gnome.desktop.interface", "color-scheme", "prefer-dark");
+    auto vars = portal.Vars();
+    vars.push_back(InstalledAppDefaults());
+    s.Start(RemindRequest{}.Bytes(), vars);
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_EQ(Hex(FormBackground(s.x, shell)), Hex(PaletteBackground("dark")));
+    std::string maps = Maps(s.program->Pid());
+    for (const char *library : {"libglib", "libgio", "libgobject", "libdbus", "libatk"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+
+    const struct {
+        const char *schema, *key, *value, *scheme;
+    } changes[] = {
+        {"org.gnome.desktop.interface", "color-scheme", "default", "light"},
+        {"org.gnome.desktop.a11y.interface", "high-contrast", "true", "high-contrast"},
+        {"org.gnome.desktop.interface", "color-scheme", "prefer-dark", "high-contrast-dark"},
+        {"org.gnome.desktop.a11y.interface", "high-contrast", "false", "dark"},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        portal.Set(c.schema, c.key, c.value);
+        EXPECT_TRUE(Repainted(s, shell, c.scheme)) << "not repainted within a second";
+    }
+    ExpectReadable(s.x, shell, 4.5, true);
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+// The portal speaks before XSETTINGS, but "no preference" leaves it to the theme name.
+TEST(Appearance, PortalBeforeXSettings) {
+    const struct {
+        const char *colorScheme, *scheme;
+    } cases[] = {{"prefer-light", "light"}, {"default", "high-contrast-dark"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colorScheme);
+        Session s(false);
+        XSettingsDaemon daemon(s.server, "Net/ThemeName \"HighContrastInverse\"\n");
+        SettingsPortal portal(s.server);
+        portal.Set("org.gnome.desktop.interface", "color-scheme", c.colorScheme);
+        auto vars = portal.Vars();
+        vars.push_back(InstalledAppDefaults());
+        s.Start(ProgressRequest{}.Bytes(), vars);
+        Window shell = s.Main("ORVProgress");
+        ASSERT_NE(shell, 0u) << s.Finish();
+        EXPECT_EQ(Hex(FormBackground(s.x, shell)), Hex(PaletteBackground(c.scheme)));
+        s.x.Click(s.x.Widgets(shell)[1]);
+        ExpectAnswer(s.Finish(), "OK");
+    }
+}
+
 // A colour an administrator set, in xrdb or in an edited app-defaults file, keeps
 // every palette out, whatever the desktop and the colorScheme resource say.
 struct Explicit : NamedCase {
