@@ -261,6 +261,7 @@ if [ "$do_settings" = 1 ] && command -v xsettingsd >/dev/null; then
   echo "== REMIND in de_DE.UTF-8: this helper (orvui column) against $baseline (xmsg column), $runs alternating runs"
   settings settings-no-daemon-de
   printf 'Net/ThemeName "Adwaita-dark"\nXft/DPI 98304\n' >"$work/xsettingsd.conf"
+  : >"$work/xsettingsd.log"
   xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
   bus_pids+=($!)
   until grep -q "Took ownership" "$work/xsettingsd.log"; do sleep 0.05; done

@@ -17,8 +17,13 @@ uint32 PaletteBackground(const std::string &scheme) {
     std::string line;
     while (std::getline(f, line))
         if (line.rfind("*background:", 0) == 0) {
-            std::string value = line.substr(line.find('#') + 1);
-            return static_cast<uint32>(std::stoul(value, nullptr, 16));
+            // The toolkit's own white, on the tests' servers.
+            if (line.find("XtDefaultBackground") != std::string::npos)
+                return 0xffffff;
+            auto hash = line.find('#');
+            return hash == std::string::npos
+                       ? 0
+                       : static_cast<uint32>(std::stoul(line.substr(hash + 1), nullptr, 16));
         }
     ADD_FAILURE() << "no *background in the palette " << scheme;
     return 0;
