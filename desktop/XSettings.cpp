@@ -2,6 +2,8 @@
 
 #include "desktop/XSettings.h"
 
+#include "desktop/ErrorTrap.h"
+
 #include <X11/Intrinsic.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -92,7 +94,7 @@ void Read(Display *display) {
     gOwner = XGetSelectionOwner(display, gSelection);
     if (gOwner == None)
         return;
-    auto previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    ErrorTrap trap(display);
     // Asked before reading, so that no change slips in between.
     XSelectInput(display, gOwner, PropertyChangeMask | StructureNotifyMask);
     Atom type = None;
@@ -107,7 +109,6 @@ void Read(Display *display) {
     }
     if (data)
         XFree(data);
-    XSetErrorHandler(previous);
 }
 
 void Changed(Display *display) {
