@@ -1838,7 +1838,7 @@ void XSettingsDaemon::Reload(const std::string &config) {
         throw std::runtime_error("xsettingsd did not reload");
 }
 
-SettingsPortal::SettingsPortal(const XServer &server) : display_(server.Name()) {
+SettingsPortal::SettingsPortal(const XServer &server, bool activateNow) : display_(server.Name()) {
     for (const char *sub : {"/config", "/home", "/runtime"})
         mkdir((dir_.Path() + sub).c_str(), 0700);
     int fds[2];
@@ -1872,6 +1872,8 @@ SettingsPortal::SettingsPortal(const XServer &server) : display_(server.Name()) 
         Terminate(pid_, true);
         throw std::runtime_error("dbus-daemon did not start");
     }
+    if (!activateNow)
+        return;
     // The first read activates the portal and its back end, which takes seconds.
     std::string answer;
     while (Clock::now() < deadline + 20s) {
@@ -1926,8 +1928,10 @@ std::string SettingsPortal::Read(const std::string &space, const std::string &ke
 }
 
 void SettingsPortal::Set(const std::string &schema, const std::string &key,
-                         const std::string &value) {
+                         const std::string &value, bool throughPortal) {
     Run({"gsettings", "set", schema, key, value});
+    if (!throughPortal)
+        return;
     std::string want = "'" + value + "'";
     if (value == "true" || value == "false")
         want = "<" + value + ">";

@@ -439,16 +439,20 @@ private:
 
 // The real settings portal (xdg-desktop-portal with its GTK back end) on a
 // private session bus, its GSettings on the keyfile back end in a private
-// configuration folder; ready once the portal answers a read.
+// configuration folder; ready once the portal answers a read. Without
+// activateNow the bus starts the portal on the first question to it, which
+// takes seconds, as in a session's first minute.
 class SettingsPortal {
 public:
-    explicit SettingsPortal(const XServer &server);
+    explicit SettingsPortal(const XServer &server, bool activateNow = true);
     ~SettingsPortal();
     SettingsPortal(const SettingsPortal &) = delete;
     SettingsPortal &operator=(const SettingsPortal &) = delete;
-    // `gsettings set`, as a settings panel would; returns once the portal reads
-    // the new value in the schema's own namespace.
-    void Set(const std::string &schema, const std::string &key, const std::string &value);
+    // `gsettings set`, as a settings panel would; unless asked not to (which
+    // leaves the portal alone), returns once the portal reads the new value in
+    // the schema's own namespace.
+    void Set(const std::string &schema, const std::string &key, const std::string &value,
+             bool throughPortal = true);
     // What the portal's Read answers (gdbus' text), or the error.
     std::string Read(const std::string &space, const std::string &key);
     // The bus and the settings for a program started on it.

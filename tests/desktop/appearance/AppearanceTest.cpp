@@ -315,6 +315,25 @@ TEST(Appearance, FollowsTheSettingsPortal) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+// The session's first dialog starts the portal on the bus; whether its answer
+// comes within the question's bound or after it, the dialog ends up dark.
+TEST(Appearance, FirstDialogOfTheSessionStartsThePortal) {
+    Session s(false);
+    SettingsPortal portal(s.server, false);
+    portal.Set("org.gnome.desktop.interface", "color-scheme", "prefer-dark", false);
+    auto vars = portal.Vars();
+    vars.push_back(InstalledAppDefaults());
+    s.Start(RemindRequest{}.Bytes(), vars);
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    uint32 dark = PaletteBackground("dark");
+    EXPECT_TRUE(s.x.WaitFor([&] { return FormBackground(s.x, shell) == dark; }, 20s))
+        << "the portal's answer was not applied";
+    ExpectReadable(s.x, shell, 4.5, true);
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 // The portal speaks before XSETTINGS, but "no preference" leaves it to the theme name.
 TEST(Appearance, PortalBeforeXSettings) {
     const struct {
