@@ -306,6 +306,137 @@ TEST_F(AccessibilityTest, FocusFollowsTheKeyboard) {
     ExpectAnswer(s.Finish(), "REMIND:14400");
 }
 
+// Switched on while the dialog waits (a screen reader or a magnifier started
+// then): until then nothing of assistive technology is loaded; then the
+// dialog joins the tree with the focus where the keyboard left it, and
+// answers through it.
+TEST_F(AccessibilityTest, SwitchedOnWhileTheDialogWaits) {
+    ASSERT_TRUE(bus->SetEnabled(false));
+    RemindRequest r;
+    Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    s.x.PressKey("Tab");
+    ASSERT_TRUE(FramedAlone(s, shell, 3)) << "the list did not take the focus";
+    EXPECT_EQ(AccessibilityLibrariesMapped(s.program->Pid()), std::vector<std::string>{});
+    ASSERT_TRUE(bus->SetEnabled(true));
+    A11yNode tree = Tree([&](const A11yNode &t) {
+        const A11yNode *w = WindowNamed(t, r.title);
+        return w && FocusedName(*w) == " in 2 hours";
+    });
+    const A11yNode *window = WindowNamed(tree, r.title);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->description, r.message);
+    const A11yNode *run = window->Find("push button", r.button);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(DoAction(*run));
+    ExpectAnswer(s.Finish(), "RUNALL");
+}
+
+struct DrawnLines : NamedCase {
+    const char *locale;
+    std::string message; // long enough to wrap, with no line break of its own
+};
+
+class LinesAsDrawn : public AccessibilityTest, public ::testing::WithParamInterface<DrawnLines> {};
+
+// Read line by line, the message gives the lines as the widget wraps them,
+// and each line's extents are where its ink is drawn.
+TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
+    RemindRequest r;
+    r.message = GetParam().message;
+    Start(r.Bytes(), {{"LC_ALL", GetParam().locale}});
+    A11yNode tree = Tree([&](const A11yNode &t) { return WindowNamed(t, r.title) != nullptr; });
+    const A11yNode *w = WindowNamed(tree, r.title);
+    ASSERT_NE(w, nullptr);
+    const A11yNode *message = w->Find("text");
+    ASSERT_NE(message, nullptr);
+    AtspiText *text = atspi_accessible_get_text_iface(message->object.get());
+    ASSERT_NE(text, nullptr);
+    gint count = atspi_text_get_character_count(text, nullptr);
+    struct Line {
+        gint start, end;
+        std::string content;
+        int top, height;
+    };
+    std::vector<Line> lines;
+    Window shell = s.Main();
+    Window textWindow = s.x.Widgets(shell).at(0);
+    Geometry g = s.x.Geom(textWindow);
+    for (gint at = 0; at < count;) {
+        AtspiTextRange *range =
+            atspi_text_get_text_at_offset(text, at, ATSPI_TEXT_BOUNDARY_LINE_START, nullptr);
+        ASSERT_NE(range, nullptr);
+        AtspiRect *box = atspi_text_get_character_extents(text, range->start_offset,
+                                                          ATSPI_COORD_TYPE_SCREEN, nullptr);
+        ASSERT_NE(box, nullptr);
+        lines.push_back({range->start_offset, range->end_offset, range->content, box->y - g.rootY,
+                         box->height});
+        g_free(box);
+        gint next = range->end_offset;
+        g_free(range->content);
+        g_free(range);
+        ASSERT_GT(next, at) << "no progress at " << at;
+        at = next;
+    }
+    g_object_unref(text);
+    ASSERT_GE(lines.size(), 3u) << "the message should wrap";
+    std::string joined;
+    for (const Line &l : lines)
+        joined += l.content;
+    EXPECT_EQ(joined, r.message);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].content.back(), ' ') << "line " << i << " breaks inside a word";
+        EXPECT_GT(lines[i + 1].top, lines[i].top);
+    }
+    // Right of the scroll bar, each line's rows hold ink and no ink lies outside them.
+    const int left = g.width / 10;
+    Ink ink = s.x.InkOf(textWindow, left, 0, g.width - left, g.height);
+    ASSERT_FALSE(ink.Empty());
+    auto inkInRow = [&](int row) {
+        int r0 = row - ink.y;
+        if (r0 < 0 || r0 >= ink.height)
+            return false;
+        for (int x = 0; x < ink.width; ++x)
+            if (ink.bits[static_cast<std::size_t>(r0 * ink.width + x)])
+                return true;
+        return false;
+    };
+    std::vector<bool> covered(static_cast<std::size_t>(g.height), false);
+    for (const Line &l : lines) {
+        bool any = false;
+        for (int y = l.top; y < l.top + l.height && y < g.height; ++y) {
+            if (y >= 0)
+                covered[static_cast<std::size_t>(y)] = true;
+            any = any || inkInRow(y);
+        }
+        EXPECT_TRUE(any) << "no ink where line '" << l.content << "' is said to be";
+    }
+    for (int y = 0; y < g.height; ++y)
+        EXPECT_FALSE(inkInRow(y) && !covered[static_cast<std::size_t>(y)])
+            << "ink in row " << y << " belongs to no line";
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LinesAsDrawn,
+    ::testing::Values(
+        DrawnLines{{"C"},
+                   "C",
+                   "Your administrator has scheduled several updates for this computer, among "
+                   "them a new version of the web browser and of the office suite. Run them now, "
+                   "or choose when to be reminded: the list beside the button offers delays from "
+                   "one minute to five days."},
+        DrawnLines{{"Utf8"},
+                   "de_DE.UTF-8",
+                   "Ihr Administrator hat mehrere Aktualisierungen für diesen Computer geplant, "
+                   "darunter eine neue Version des Browsers – Größe 72 MB – und des Büropakets. "
+                   "Führen Sie sie jetzt aus, oder wählen Sie, wann Sie erinnert werden möchten: "
+                   "die Liste bietet Fristen von einer Minute bis zu fünf Tagen."}),
+    CaseName());
+
 struct OffCase : NamedCase {
     std::function<std::vector<std::pair<std::string, std::string>>()> vars;
 };
