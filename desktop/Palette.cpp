@@ -7,6 +7,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
+#include <X11/Xaw/Simple.h>
 #include <X11/Xresource.h>
 
 #include <cstdlib>
@@ -176,8 +177,17 @@ void Recolour(XrmDatabase db, Widget w) {
 void Repaint(XrmDatabase db, Widget w) {
     if (!XtIsWidget(w))
         return;
-    // The text widget hands its colours on to the sink it draws with.
+    // The text widget hands its colours on to the sink it draws with. An
+    // insensitive widget keeps a stipple of the colours it had when it became
+    // so for its border: it gets one of the new ones.
+    bool insensitive = !w->core.sensitive && XtIsSubclass(w, simpleWidgetClass);
+    if (insensitive)
+        XtSetSensitive(w, True);
     Recolour(db, w);
+    if (insensitive) {
+        XtVaSetValues(w, XtNinsensitiveBorder, None, nullptr);
+        XtSetSensitive(w, False);
+    }
     if (XtIsComposite(w)) {
         auto *composite = reinterpret_cast<CompositeWidget>(w);
         for (Cardinal i = 0; i < composite->composite.num_children; i++)

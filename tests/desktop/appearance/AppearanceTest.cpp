@@ -269,6 +269,19 @@ TEST(Appearance, FollowsXSettingsWhileUp) {
     ASSERT_TRUE(s.x.MoveTo(preview, 0, 0));
     EXPECT_EQ(FormBackground(s.x, preview), PaletteBackground("dark"));
     ExpectReadable(s.x, preview, 4.5, true);
+
+    // While the preview is open its button is insensitive, its border a stipple
+    // of border and background: both in the new colours after a change.
+    ASSERT_TRUE(s.x.DrawnInsensitive(w[2]));
+    daemon->Reload("Net/ThemeName \"HighContrastInverse\"\n");
+    EXPECT_TRUE(Repainted(s, preview, "high-contrast-dark"));
+    EXPECT_TRUE(Repainted(s, shell, "high-contrast-dark"));
+    Geometry button = s.x.Geom(w[2]);
+    for (const auto &c : s.x.Colours(w[2], -button.border, -button.border,
+                                     button.width + 2 * button.border, button.border))
+        EXPECT_TRUE(c.first == 0xffffff || c.first == 0x000000)
+            << "the insensitive border keeps " << Hex(c.first);
+    EXPECT_TRUE(s.x.DrawnInsensitive(w[2]));
     s.x.SendDeleteWindow(shell);
     ExpectAnswer(s.Finish(), "CLOSED");
 }
