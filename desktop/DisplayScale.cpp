@@ -4,6 +4,7 @@
 #include "desktop/DisplayScale.h"
 
 #include "desktop/Scale.h"
+#include "desktop/XSettings.h"
 
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
@@ -264,6 +265,9 @@ std::string ScaleResource(Widget shell) {
 void ApplyDisplayScale(Widget shell) {
     Display *display = XtDisplay(shell);
     std::string resource = ScaleResource(shell), dpi = XftDpi(display);
+    // Sessions that run only an XSETTINGS daemon say it there.
+    if (dpi.empty() && !getenv("ORVUI_SCALE") && resource.empty())
+        dpi = XSettingsDpiText(SessionXSettings(display).xftDpi);
     gDisplayScale =
         ChooseDisplayScale(getenv("ORVUI_SCALE"), resource.empty() ? nullptr : resource.c_str(),
                            dpi.empty() ? nullptr : dpi.c_str());

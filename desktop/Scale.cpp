@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,18 @@ double ToHalves(double value) {
         return cMaxDisplayScale;
     return halves;
 }
+
+} // namespace
+
+std::string XSettingsDpiText(std::optional<int32> xftDpi) {
+    if (!xftDpi || *xftDpi <= 0)
+        return "";
+    char text[32];
+    snprintf(text, sizeof text, "%g", *xftDpi / 1024.0);
+    return text;
+}
+
+namespace {
 
 // The fields of an XLFD name: [0] is empty, [7] the pixel size.
 const size_t cXlfdFields = 15;

@@ -3,6 +3,8 @@
 // The factor by which the dialogs grow on a high-density screen, and the font
 // names that go with it. X-free, so that the rules are tested in-process.
 
+#include "core/Integers.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +20,11 @@ std::optional<double> ParseScaleSetting(const char *text);
 
 // The factor of an Xft.dpi value: dpi / 96 rounded to halves, at least 1.
 std::optional<double> ScaleFromXftDpi(const char *text);
+
+// XSETTINGS' Xft/DPI (1024 times the dots per inch) as an Xft.dpi text; empty
+// when absent or not positive. It already holds any window scaling factor of
+// the session, which is therefore never applied on top.
+std::string XSettingsDpiText(std::optional<int32> xftDpi);
 
 // The first of the environment, the resource and Xft.dpi that holds a valid
 // value decides; without any the factor is 1.

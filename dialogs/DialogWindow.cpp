@@ -8,6 +8,7 @@
 #include "desktop/FontSets.h"
 #include "desktop/MonitorChanges.h"
 #include "desktop/Monitors.h"
+#include "desktop/Palette.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
@@ -129,6 +130,14 @@ namespace {
 // Long enough for a loaded session bus, short enough not to be noticed.
 constexpr int cSessionBusTimeoutMs = 250;
 
+PortalAppearance AppearanceOf(const bus::SessionFacts &facts) {
+    return {facts.colorScheme, facts.contrast, facts.gnomeHighContrast};
+}
+
+void AppearanceChanged(const bus::SessionFacts &facts) {
+    SetPortalAppearance(AppearanceOf(facts));
+}
+
 // A bus that fails or goes away only stops being followed.
 void SessionBusReadable(XtPointer, int *, XtInputId *id) {
     bus::OnReadable();
@@ -154,8 +163,9 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
         ExitCleanup(-1, "Error: failed XtOpenApplication");
     AddExitAction(CloseDialogApplication);
     XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
+    StartColorScheme(toplevel, AppearanceOf(bus::AskSession(cSessionBusTimeoutMs)));
+    bus::SetListener(bus::Change::Appearance, AppearanceChanged);
     ApplyDisplayScale(toplevel);
-    bus::AskSession(cSessionBusTimeoutMs);
     if (bus::WatchDescriptor() >= 0)
         XtAppAddInput(app_context, bus::WatchDescriptor(),
                       reinterpret_cast<XtPointer>(XtInputReadMask), SessionBusReadable, nullptr);
@@ -271,6 +281,7 @@ void MapCentred(Widget shell) {
     KeepOnAMonitor(shell, CenterDialogOnDisplay);
     XtSetMappedWhenManaged(shell, True);
     XtMapWidget(shell);
+    FollowColorScheme(shell);
 }
 
 void WithdrawDialogWindows() {

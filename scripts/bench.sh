@@ -4,13 +4,18 @@
 # private Xvfb without a window manager, then the text libraries against fmt,
 # gettext and iconv.
 #
-#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only]
+#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only |
+#                    --a11y-only | --settings-only]
 #
 # --bus-only: REMIND with a session bus that answers every question (a private
 # dbus-daemon, with the notification daemon and the settings portal played by
 # the tests' services) against the same with no session bus at all.
 # --a11y-only: REMIND with assistive technology on (a private session bus with
 # the real at-spi-bus-launcher, accessibility enabled) against NO_AT_BRIDGE=1.
+# --settings-only: REMIND in de_DE.UTF-8 with the shipped app-defaults and
+# palettes, against ORVUI_BENCH_BASELINE (an earlier build of the helper;
+# default the helper itself), on a server without an XSETTINGS daemon and on
+# one where xsettingsd serves a dark theme and Xft/DPI.
 #
 # Figures depend on the machine and its load; the load is printed with them.
 # ORVUI_BENCH_HELPER=PATH measures another build of the helper (an earlier
@@ -25,15 +30,17 @@ do_startup=1
 do_lib=1
 do_bus=1
 do_a11y=1
+do_settings=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    --startup-only) do_lib=0; do_bus=0; do_a11y=0; shift ;;
-    --lib-only) do_startup=0; do_bus=0; do_a11y=0; shift ;;
-    --bus-only) do_startup=0; do_lib=0; do_a11y=0; shift ;;
-    --a11y-only) do_startup=0; do_lib=0; do_bus=0; shift ;;
-    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only]" >&2; exit 2 ;;
+    --startup-only) do_lib=0; do_bus=0; do_a11y=0; do_settings=0; shift ;;
+    --lib-only) do_startup=0; do_bus=0; do_a11y=0; do_settings=0; shift ;;
+    --bus-only) do_startup=0; do_lib=0; do_a11y=0; do_settings=0; shift ;;
+    --a11y-only) do_startup=0; do_lib=0; do_bus=0; do_settings=0; shift ;;
+    --settings-only) do_startup=0; do_lib=0; do_bus=0; do_a11y=0; shift ;;
+    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only | --settings-only]" >&2; exit 2 ;;
   esac
 done
 
@@ -254,6 +261,40 @@ if [ "$do_a11y" = 1 ] && command -v dbus-daemon >/dev/null && [ -x "$launcher" ]
   "$build/bench/orv_startup" --runs "$runs" --name remind-a11y --env LC_ALL=C \
     --env "DBUS_SESSION_BUS_ADDRESS=$address" --stdin "$work/remind-a11y.req" -- \
     /usr/bin/env "$helper" ::: /usr/bin/env NO_AT_BRIDGE=1 "$helper" || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+fi
+
+if [ "$do_settings" = 1 ] && command -v xsettingsd >/dev/null; then
+  baseline=${ORVUI_BENCH_BASELINE:-$helper}
+  fifo="$work/displayfd-settings"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  read -r num <"$fifo"
+  export DISPLAY=":$num"
+  message="Ihr Administrator hat 3 Aktualisierungen für diesen Computer geplant – führen Sie sie jetzt aus (Größe 72 MB, 5 €)."
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    printf 'TITLE:25\nSoftware-Aktualisierungen\n'
+    printf 'MESSAGE:%d\n%s\n' "$(LC_ALL=C; printf '%s' "$message" | wc -c)" "$message"
+    printf 'ACTIONCOUNT:3\nBUTTONTEXT:16\nJetzt ausführen\n'
+  } >"$work/remind-settings.req"
+  settings() { # name
+    "$build/bench/orv_startup" --runs "$runs" --name "$1" --env LC_ALL=de_DE.UTF-8 \
+      --env "XAPPLRESDIR=$root/packaging/app-defaults/" --env XDG_RUNTIME_DIR=/nonexistent \
+      --stdin "$work/remind-settings.req" -- env -u DBUS_SESSION_BUS_ADDRESS "$helper" ::: \
+      env -u DBUS_SESSION_BUS_ADDRESS "$baseline" || true
+  }
+  echo
+  echo "== REMIND in de_DE.UTF-8: this helper (orvui column) against $baseline (xmsg column), $runs alternating runs"
+  settings settings-no-daemon-de
+  printf 'Net/ThemeName "Adwaita-dark"\nXft/DPI 98304\n' >"$work/xsettingsd.conf"
+  : >"$work/xsettingsd.log"
+  xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
+  bus_pids+=($!)
+  until grep -q "Took ownership" "$work/xsettingsd.log"; do sleep 0.05; done
+  settings settings-xsettings-dark-de
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 fi

@@ -16,6 +16,7 @@ packages=(
   libatk1.0-dev libatk-bridge2.0-dev libglib2.0-dev at-spi2-core libatspi2.0-dev orca
   kwin-x11 kwin-style-breeze marco mate-settings-daemon-common muffin cinnamon-settings-daemon
   gnome-shell python3-dbusmock kwin-wayland
+  xsettingsd xdg-desktop-portal xdg-desktop-portal-gtk libglib2.0-bin gsettings-desktop-schemas
   xfonts-base xfonts-75dpi xfonts-100dpi xfonts-wqy xfonts-intl-chinese fonts-wqy-microhei
   lintian
   locales gettext valgrind

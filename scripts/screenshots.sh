@@ -6,7 +6,9 @@
 # Czech and Swedish (remind-el.png, remind-ko.png, remind-zh_TW.png,
 # remind-cs.png, remind-sv.png), and utf8-actionui.png and utf8-preview.png
 # (untranslated texts beyond ASCII in de_DE.UTF-8), and
-# hidpi.png (REMIND at scale 1 beside scale 2, from a private 4K server).
+# hidpi.png (REMIND at scale 1 beside scale 2, from a private 4K server), and
+# REMIND in the dark, high-contrast and high-contrast dark palettes
+# (remind-dark.png, remind-high-contrast.png, remind-high-contrast-dark.png).
 # The dialogs read the package's app-defaults, as an installed package does.
 # BUILD_DIR chooses the build directory (default build).
 set -euo pipefail

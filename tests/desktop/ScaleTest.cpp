@@ -65,6 +65,30 @@ TEST(DisplayScale, AnInvalidSettingPassesToTheNextSource) {
     EXPECT_EQ(ChooseDisplayScale("x", "y", "z"), 1.0);
 }
 
+TEST(DisplayScale, XSettingsDpiIsTheScaledDpiTimes1024) {
+    const struct {
+        std::optional<int32> value;
+        const char *text;
+        double scale;
+    } cases[] = {
+        {98304, "96", 1.0},
+        {147456, "144", 1.5},
+        // A session at window scale 2 says 192 here already; it is not doubled again.
+        {196608, "192", 2.0},
+        {110592, "108", 1.0},
+        {0, "", 1.0},
+        {-196608, "", 1.0},
+        {std::nullopt, "", 1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = XSettingsDpiText(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(ChooseDisplayScale(nullptr, nullptr, text.empty() ? nullptr : text.c_str()),
+                  c.scale);
+    }
+}
+
 TEST(DisplayScale, PixelsRoundToTheNearestAndStayExactAtOne) {
     EXPECT_EQ(ScalePixels(800, 1), 800);
     EXPECT_EQ(ScalePixels(7, 1), 7);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -1377,6 +1378,27 @@ Ink XClient::InkOf(Window w, int x, int y, int width, int height) {
     return ink;
 }
 
+std::vector<std::pair<uint32, int>> XClient::Colours(Window w, int x, int y, int width,
+                                                     int height) {
+    Geometry g = Geom(w);
+    Shot s;
+    Grab(dpy_, g.rootX + x, g.rootY + y, width, height, s);
+    std::map<uint32, int> count;
+    if (s.img)
+        for (int j = 0; j < s.height; ++j)
+            for (int i = 0; i < s.width; ++i)
+                ++count[static_cast<uint32>(s.At(i, j) & 0xffffff)];
+    std::vector<std::pair<uint32, int>> sorted(count.begin(), count.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    return sorted;
+}
+
+uint32 XClient::ColourAt(Window w, int x, int y) {
+    auto c = Colours(w, x, y, 1, 1);
+    return c.empty() ? 0 : c[0].first;
+}
+
 Window XClient::Await(const char *cls, Program &program, std::chrono::milliseconds bound) {
     return Await(ByClass(cls), &program, bound);
 }
@@ -1641,4 +1663,191 @@ Window RemindList(XClient &x, Window viewport) {
             return inner[0];
     }
     return 0;
+}
+
+double RelativeLuminance(uint32 rgb) {
+    auto linear = [](uint32 v) {
+        double c = static_cast<double>(v & 0xff) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+double ContrastRatio(uint32 a, uint32 b) {
+    double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+XSettingsDaemon::XSettingsDaemon(const XServer &server, const std::string &config)
+    : display_(server.Name()) {
+    std::string file = dir_.Write("xsettingsd.conf", config);
+    int null = DevNull(O_RDWR);
+    int log = open((dir_.Path() + "/xsettingsd.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    pid_ =
+        Spawn({"xsettingsd", "-c", file}, MergedEnv({{"DISPLAY", display_}}, {}), null, log, log);
+    close(null);
+    close(log);
+    auto deadline = Clock::now() + 20s;
+    while (Serial() < 0 && Clock::now() < deadline) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    if (Serial() < 0) {
+        Terminate(pid_);
+        std::ifstream f(dir_.Path() + "/xsettingsd.log");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        throw std::runtime_error("xsettingsd did not take the selection:\n" + ss.str());
+    }
+}
+
+XSettingsDaemon::~XSettingsDaemon() {
+    Terminate(pid_);
+}
+
+int64 XSettingsDaemon::Serial() {
+    Display *dpy = XOpenDisplay(display_.c_str());
+    if (!dpy)
+        return -1;
+    int64 serial = -1;
+    std::string name = "_XSETTINGS_S" + std::to_string(DefaultScreen(dpy));
+    Window owner = XGetSelectionOwner(dpy, XInternAtom(dpy, name.c_str(), False));
+    Atom settings = XInternAtom(dpy, "_XSETTINGS_SETTINGS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (owner &&
+        XGetWindowProperty(dpy, owner, settings, 0, 0x10000, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 8 && items >= 12) {
+        bool msb = data[0] == 1 || data[0] == 'B';
+        uint32 v = 0;
+        for (int i = 0; i < 4; i++)
+            v = v << 8 | data[4 + (msb ? i : 3 - i)];
+        serial = v;
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(dpy);
+    return serial;
+}
+
+void XSettingsDaemon::Reload(const std::string &config) {
+    int64 before = Serial();
+    dir_.Write("xsettingsd.conf", config);
+    kill(pid_, SIGHUP);
+    auto deadline = Clock::now() + 10s;
+    while (Serial() == before && Clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (Serial() == before)
+        throw std::runtime_error("xsettingsd did not reload");
+}
+
+SettingsPortal::SettingsPortal(const XServer &server, bool activateNow) : display_(server.Name()) {
+    for (const char *sub : {"/config", "/home", "/runtime"})
+        mkdir((dir_.Path() + sub).c_str(), 0700);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    int null = DevNull(O_RDWR);
+    int log = open((dir_.Path() + "/bus.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    std::vector<std::pair<std::string, std::string>> vars;
+    for (const auto &kv : Vars())
+        if (kv.first != "DBUS_SESSION_BUS_ADDRESS")
+            vars.push_back(kv);
+    // The services it starts inherit its environment: the display and the private settings.
+    pid_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=3"},
+                 MergedEnv(vars, {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"}), null,
+                 log, log, fds[1], true);
+    close(null);
+    close(log);
+    close(fds[1]);
+    auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) <= 0 || c == '\n')
+                break;
+            address_ += c;
+        }
+    }
+    close(fds[0]);
+    if (address_.empty()) {
+        Terminate(pid_, true);
+        throw std::runtime_error("dbus-daemon did not start");
+    }
+    if (!activateNow)
+        return;
+    // The first read activates the portal and its back end, which takes seconds.
+    std::string answer;
+    while (Clock::now() < deadline + 20s) {
+        answer = Read("org.freedesktop.appearance", "color-scheme");
+        if (answer.find("uint32") != std::string::npos)
+            return;
+        std::this_thread::sleep_for(100ms);
+    }
+    Terminate(pid_, true);
+    std::ifstream f(dir_.Path() + "/bus.log");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    throw std::runtime_error("the settings portal did not answer: " + answer + "\n" + ss.str());
+}
+
+SettingsPortal::~SettingsPortal() {
+    Terminate(pid_, true);
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsPortal::Vars() const {
+    return {{"DBUS_SESSION_BUS_ADDRESS", address_},
+            {"DISPLAY", display_},
+            {"XDG_CONFIG_HOME", dir_.Path() + "/config"},
+            {"HOME", dir_.Path() + "/home"},
+            {"XDG_RUNTIME_DIR", dir_.Path() + "/runtime"},
+            {"GSETTINGS_BACKEND", "keyfile"},
+            {"XDG_CURRENT_DESKTOP", "GNOME"}};
+}
+
+std::string SettingsPortal::Run(const std::vector<std::string> &argv) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return "";
+    int null = DevNull(O_RDWR);
+    pid_t pid = Spawn(argv, MergedEnv(Vars(), {}), null, fds[1], fds[1]);
+    close(null);
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+std::string SettingsPortal::Read(const std::string &space, const std::string &key) {
+    return Run({"gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
+                "--object-path", "/org/freedesktop/portal/desktop", "--method",
+                "org.freedesktop.portal.Settings.Read", space, key});
+}
+
+void SettingsPortal::Set(const std::string &schema, const std::string &key,
+                         const std::string &value, bool throughPortal) {
+    Run({"gsettings", "set", schema, key, value});
+    if (!throughPortal)
+        return;
+    std::string want = "'" + value + "'";
+    if (value == "true" || value == "false")
+        want = "<" + value + ">";
+    auto deadline = Clock::now() + 10s;
+    while (Read(schema, key).find(want) == std::string::npos) {
+        if (Clock::now() > deadline)
+            throw std::runtime_error("the portal did not take " + schema + " " + key + " " + value);
+        std::this_thread::sleep_for(50ms);
+    }
 }

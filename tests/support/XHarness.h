@@ -358,6 +358,10 @@ public:
     Ink InkOf(Window w);
     // The same for a rectangle of the window, in its own coordinates.
     Ink InkOf(Window w, int x, int y, int width, int height);
+    // The colours of a rectangle of a window in its own coordinates (negative ones
+    // reach into its border), as 0xRRGGBB with their pixel counts, most frequent first.
+    std::vector<std::pair<uint32, int>> Colours(Window w, int x, int y, int width, int height);
+    uint32 ColourAt(Window w, int x, int y);
     // Puts the pointer in the screen's corner, away from any dialog.
     void ParkPointer();
     // Destroys another client's window, as a misbehaving client could.
@@ -396,6 +400,61 @@ private:
 
 // Sleeps for the given time while checking that the program stays silent.
 bool StaysSilent(Program &p, std::chrono::milliseconds time);
+
+// WCAG 2.x contrast of two 0xRRGGBB colours: relative luminance of linear sRGB,
+// (lighter + 0.05) / (darker + 0.05), from 1 to 21.
+double ContrastRatio(uint32 a, uint32 b);
+double RelativeLuminance(uint32 rgb);
+
+// The real XSETTINGS daemon (xsettingsd) on a display, serving the settings of
+// a configuration in its syntax (`Net/ThemeName "Adwaita-dark"`, `Xft/DPI 196608`);
+// ready once the screen's selection has an owner that holds the settings.
+class XSettingsDaemon {
+public:
+    XSettingsDaemon(const XServer &server, const std::string &config);
+    ~XSettingsDaemon();
+    XSettingsDaemon(const XSettingsDaemon &) = delete;
+    XSettingsDaemon &operator=(const XSettingsDaemon &) = delete;
+    // Writes a new configuration and reloads it with SIGHUP, as a settings panel
+    // would; returns once the property holds the new settings.
+    void Reload(const std::string &config);
+
+private:
+    // The serial of the settings property, or -1 when there is no owner.
+    int64 Serial();
+    TempDir dir_;
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
+// The real settings portal (xdg-desktop-portal with its GTK back end) on a
+// private session bus, its GSettings on the keyfile back end in a private
+// configuration folder; ready once the portal answers a read. Without
+// activateNow the bus starts the portal on the first question to it, which
+// takes seconds, as in a session's first minute.
+class SettingsPortal {
+public:
+    explicit SettingsPortal(const XServer &server, bool activateNow = true);
+    ~SettingsPortal();
+    SettingsPortal(const SettingsPortal &) = delete;
+    SettingsPortal &operator=(const SettingsPortal &) = delete;
+    // `gsettings set`, as a settings panel would; unless asked not to (which
+    // leaves the portal alone), returns once the portal reads the new value in
+    // the schema's own namespace.
+    void Set(const std::string &schema, const std::string &key, const std::string &value,
+             bool throughPortal = true);
+    // What the portal's Read answers (gdbus' text), or the error.
+    std::string Read(const std::string &space, const std::string &key);
+    // The bus and the settings for a program started on it.
+    std::vector<std::pair<std::string, std::string>> Vars() const;
+
+private:
+    // Runs a tool on the bus; its standard output and error.
+    std::string Run(const std::vector<std::string> &argv);
+    TempDir dir_;
+    std::string display_, address_;
+    pid_t pid_ = -1;
+};
 
 // One private display, a window manager when asked (openbox unless named), and
 // the program on it.

@@ -21,7 +21,7 @@ for f in "$src"/xlat/*.xlat; do
   count=$((count + 1))
 done
 [ "$count" = 24 ] || fail "expected 24 translation files, found $count"
-for c in OrvUI ORVProgress; do
+for c in OrvUI ORVProgress OrvUI-light OrvUI-dark OrvUI-high-contrast OrvUI-high-contrast-dark; do
   cmp -s "$src/packaging/app-defaults/$c" "$root$appdir/$c" || fail "$appdir/$c differs or is missing"
 done
 

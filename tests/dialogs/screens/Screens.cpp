@@ -202,6 +202,13 @@ int main(int argc, char **argv) {
                      "now, or choose when to be reminded.";
     remind.actionCount = 3;
     Remind(x, remind, {}, "remind.png");
+    // The palettes, chosen as an administrator or the desktop would.
+    for (const char *scheme : {"dark", "high-contrast", "high-contrast-dark"}) {
+        TempDir dir;
+        std::string resources =
+            dir.Write("resources", std::string("OrvUI.colorScheme: ") + scheme + "\n");
+        Remind(x, remind, {{"XENVIRONMENT", resources}}, std::string("remind-") + scheme + ".png");
+    }
     HighDensity(remind, "hidpi.png");
 
     ActionRequest action;
