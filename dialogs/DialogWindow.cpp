@@ -7,6 +7,7 @@
 #include "desktop/FontSets.h"
 #include "desktop/MonitorChanges.h"
 #include "desktop/Monitors.h"
+#include "desktop/PersonBusy.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
@@ -133,6 +134,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     AddExitAction(CloseDialogApplication);
     XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
     ApplyDisplayScale(toplevel);
+    WatchThePerson(toplevel);
     if (accessibility::Start(app_context))
         ObserveFocus(accessibility::Focus);
     XtAppAddActions(app_context, actions, actionCount);
@@ -201,7 +203,7 @@ void CenterDialogOnDisplay(Widget w) {
     Dimension width = 0, height = 0;
     XtVaGetValues(w, XtNwidth, &width, XtNheight, &height, nullptr);
     Screen *screen = DefaultScreenOfDisplay(XtDisplay(w));
-    ScreenArea area = DialogArea(XtDisplay(w), screen);
+    ScreenArea area = QuietDialogArea(XtDisplay(w), screen);
     int x = area.x + (area.width - width) / 2;
     int y = area.y + (area.height - height) / 2;
     // Both at once, so the window moves in one step.

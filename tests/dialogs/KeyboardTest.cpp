@@ -287,6 +287,58 @@ INSTANTIATE_TEST_SUITE_P(
                       Early{"ProgressCtrlH", ProgressRequest{}.Bytes(), "ORVProgress", true, "OK"}),
     CaseName());
 
+// The guard counts from the moment the window gets the keyboard, not from its
+// map: a dialog that waited without it (the person was busy) drops the first
+// second's keys once it has it. No window manager: only the test gives it the
+// keyboard.
+TEST(KeyGuard, CountsFromTheKeyboardNotFromTheMap) {
+    Session s(false);
+    s.Start(Remind().Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    // Waiting unfocused past the first second.
+    std::this_thread::sleep_for(kPastTheGuard);
+    ASSERT_TRUE(s.x.Focus(shell));
+    auto focused = Clock::now();
+    s.x.PressKey("Return");
+    ASSERT_LT(SecondsSince(focused), 0.3) << "the key came too late to test the guard";
+    EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "a key in the first second answered";
+    s.x.PressKey("Return");
+    ExpectAnswer(s.Finish(), "REMIND:7200");
+}
+
+// A key already down when the window gets the keyboard (a hand resting on it
+// in another program) presses nothing, however long the server repeats it,
+// until it is let go; the same key pressed anew counts.
+class HeldKey : public ::testing::TestWithParam<Early> {};
+
+TEST_P(HeldKey, PressesNothingUntilReleased) {
+    Session s(false);
+    s.Start(GetParam().request);
+    Window shell = s.x.AwaitViewable(XClient::ByClass(GetParam().cls, "ORVagentPreview"));
+    ASSERT_NE(shell, 0u) << s.Finish();
+    const char *key = GetParam().ctrlH ? "h" : "Return";
+    if (GetParam().ctrlH)
+        s.x.KeyDown("Control_L");
+    s.x.KeyDown(key);
+    ASSERT_TRUE(s.x.Focus(shell));
+    EXPECT_TRUE(StaysSilent(*s.program, 2500ms)) << "the held key pressed the dialog";
+    s.x.KeyUp(key);
+    if (GetParam().ctrlH)
+        s.x.KeyUp("Control_L");
+    if (GetParam().ctrlH)
+        s.x.CtrlH();
+    else
+        s.x.PressKey("Return");
+    ExpectAnswer(s.Finish(), GetParam().answerLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, HeldKey,
+    ::testing::Values(Early{"RemindReturn", Remind().Bytes(), "OrvUI", false, "REMIND:7200"},
+                      Early{"ProgressCtrlH", ProgressRequest{}.Bytes(), "ORVProgress", true, "OK"}),
+    CaseName());
+
 // The very first key after the guard, Return, never accepts or runs.
 struct FirstKey : NamedCase {
     std::string request;

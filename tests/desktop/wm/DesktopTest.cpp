@@ -63,6 +63,13 @@ void Screenshot(const XServer &server, const std::string &wm) {
 
 class Desktop : public ::testing::TestWithParam<std::string> {};
 
+// A quiet dialog may stand above other windows only on a monitor the
+// full-screen window leaves free (the left one here).
+bool PlacedBesideFullScreen(Session &s, Window shell) {
+    Geometry f = s.x.Geom(s.x.Frame(shell));
+    return f.x >= kMonitorWidth;
+}
+
 TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     const std::string wm = GetParam();
     const bool ewmh = WindowManager::Ewmh(wm);
@@ -136,49 +143,154 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     std::cout << "DESKTOP-ROW " << row.str() << std::endl;
 }
 
-// A full-screen window (a video, a presentation) has the keyboard when the
-// dialog appears: the dialog must still be seen above it.
-TEST_P(Desktop, DialogAppearsAboveAFullScreenWindow) {
-    const std::string wm = GetParam();
-    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
-    Window busy = s.x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
-    ASSERT_NE(busy, 0u);
-    s.x.MovePointer(kPointerOffset, kPointerOffset);
-    if (WindowManager::Ewmh(wm))
-        s.x.Activate(busy);
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }));
-    if (WindowManager::Ewmh(wm)) {
-        s.x.SetFullScreen(busy);
-        ASSERT_TRUE(s.x.WaitFor([&] {
-            Geometry g = s.x.Geom(s.x.Frame(busy));
-            return g.width >= kMonitorWidth && g.height >= kMonitorHeight;
-        })) << wm
-            << " did not make the window full-screen";
-    }
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }));
+// What a person types while a dialog opens: letters, blanks and line breaks,
+// any of which would press the dialog's focused button.
+const char kSentence[] = "the quick brown fox jumps over the lazy dog\nand types on while a "
+                         "dialog opens\n";
+const auto kKeyInterval = 40ms;
+// Once the person stops (or leaves full screen): a second of rest, then the
+// window manager's answer to the activation.
+const auto kComesForward = 2s;
 
-    s.Start(ProgressRequest{}.Bytes());
-    Window shell = s.Main("ORVProgress");
+// The person's window, with the keyboard, under the pointer in the middle of
+// the left monitor, where a dialog opens.
+std::unique_ptr<KeyRecorder> OpenPersonsWindow(Session &s, const std::string &wm) {
+    auto person = std::make_unique<KeyRecorder>(s.server.Name(), 40, 40, kMonitorWidth - 80,
+                                                kMonitorHeight - 80);
+    s.x.MovePointer(kMonitorWidth / 2, kMonitorHeight / 2);
+    if (WindowManager::Ewmh(wm))
+        s.x.Activate(person->Id());
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(person->Id()); }))
+        << wm << " never gave the keyboard to the person's window";
+    return person;
+}
+
+// Every key typed reached the person's window, in order.
+void ExpectEveryKeyTyped(KeyRecorder &person, const std::string &text) {
+    auto typed = Typist::Keysyms(text);
+    EXPECT_TRUE(person.AwaitPresses(typed.size()));
+    EXPECT_EQ(person.Presses(), typed) << "keys were lost from the person's window";
+}
+
+// Once the person is free, the dialog holds the keyboard within two seconds,
+// on top, and Escape (past the guard) closes it.
+void ExpectComesForwardAndCloses(Session &s, Window shell, Window person, Clock::time_point free,
+                                 const std::string &wm) {
+    bool focused = s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 10s, s.program.get());
+    auto took = Clock::now() - free;
+    EXPECT_TRUE(focused) << wm << ": the dialog never got the keyboard";
+    EXPECT_LE(took, kComesForward + 100ms) << wm << ": the dialog came forward late";
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.IsAbove(shell, person); }, 3s, s.program.get()))
+        << wm << ": the dialog stayed beneath the person's window";
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
+    std::this_thread::sleep_for(kKeyGuard);
+    s.x.PressKey("Escape");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+// Window managers that give the keyboard to the window under the pointer:
+// a dialog opening there gets the keys whatever it asks.
+bool PointerFocus(const std::string &wm) {
+    return wm == "twm";
+}
+
+// The person types on while a REMIND opens: nothing goes into the dialog,
+// nothing is lost, and once they stop it comes forward.
+TEST_P(Desktop, TypingGoesOnIntoThePersonsWindowWhileADialogOpens) {
+    const std::string wm = GetParam();
+    if (PointerFocus(wm))
+        GTEST_SKIP() << wm << " gives the keyboard to the window under the pointer";
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    auto person = OpenPersonsWindow(s, wm);
+    ASSERT_FALSE(HasFailure());
+
+    Typist typist(s.server.Name(), kSentence, kKeyInterval);
+    // Typing is under way when the agent asks.
+    ASSERT_TRUE(person->AwaitPresses(3));
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    bool seen = s.x.WaitFor([&] { return s.x.Viewable(shell) && s.x.IsAbove(shell, busy); }, 3s,
-                            s.program.get());
-    EXPECT_TRUE(seen) << wm << " keeps the dialog beneath the full-screen window";
-    auto state = s.x.Atoms(busy, "_NET_WM_STATE");
-    bool stillFull =
-        std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
-    std::cout << "FULLSCREEN-ROW | " << wm << " | " << (seen ? "above it" : "hidden")
-              << ", keyboard " << (s.x.HasFocus(shell) ? "to the dialog" : "elsewhere")
-              << ", the window " << (stillFull ? "stays full-screen" : "leaves full screen") << " |"
-              << std::endl;
-    if (seen) {
-        auto widgets = s.x.Widgets(shell);
-        ASSERT_EQ(widgets.size(), 2u);
-        s.x.Click(widgets[1]);
-        ExpectAnswer(s.Finish(), "OK");
-    } else {
-        s.x.SendDeleteWindow(shell);
-        ExpectAnswer(s.Finish(), "CLOSED");
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        << wm << ": the dialog does not ask for attention while the person types";
+    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    EXPECT_FALSE(s.x.HasFocus(shell)) << wm << ": the dialog took the keyboard mid-typing";
+    Clock::time_point stopped = typist.Finish();
+    ExpectEveryKeyTyped(*person, kSentence);
+    EXPECT_TRUE(s.program->Running() && s.program->OutputSoFar().empty())
+        << "the dialog answered for the person: " << s.program->OutputSoFar();
+    ExpectComesForwardAndCloses(s, shell, person->Id(), stopped, wm);
+}
+
+// The person presents: their window is full screen with the keyboard when a
+// dialog opens. It stays full screen and keeps the keys; the dialog waits
+// beneath or beside it, asking for attention, on a free monitor when there
+// is one, and comes forward once the window leaves full screen.
+TEST_P(Desktop, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
+    const std::string wm = GetParam();
+    if (!WindowManager::Ewmh(wm))
+        GTEST_SKIP() << wm << " has no full screen";
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    auto person = OpenPersonsWindow(s, wm);
+    ASSERT_FALSE(HasFailure());
+    const Window presenting = person->Id();
+    s.x.SetFullScreen(presenting);
+    ASSERT_TRUE(s.x.WaitFor([&] {
+        Geometry g = s.x.Geom(s.x.Frame(presenting));
+        return s.x.FullScreen(presenting) && g.width >= kMonitorWidth && g.height >= kMonitorHeight;
+    })) << wm
+        << " did not make the window full-screen";
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(presenting); }));
+
+    const std::string slides = "next slide\n";
+    Clock::time_point lastKey;
+    Window shell = 0;
+    {
+        Typist presenter(s.server.Name(), slides, 150ms);
+        s.Start(ProgressRequest{}.Bytes());
+        // i3 holds a window back unmapped behind a full-screen one.
+        shell = s.x.AwaitCreated(XClient::ByClass("ORVProgress"), s.program.get());
+        ASSERT_NE(shell, 0u) << s.Finish();
+        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+            << wm << ": the dialog does not ask for attention";
+        lastKey = presenter.Finish();
     }
+    ExpectEveryKeyTyped(*person, slides);
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end())
+        << wm << ": a quiet dialog asks to be above the full-screen window";
+    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    // Long past the second of rest: still nothing interrupts the person.
+    bool interrupted = s.x.WaitFor(
+        [&] {
+            return s.x.HasFocus(shell) || !s.x.FullScreen(presenting) ||
+                   (s.x.Viewable(shell) && s.x.IsAbove(shell, presenting) &&
+                    !PlacedBesideFullScreen(s, shell));
+        },
+        2s, s.program.get());
+    EXPECT_FALSE(interrupted) << wm << ": the dialog interrupted the full-screen window";
+    EXPECT_TRUE(s.x.FullScreen(presenting)) << wm << " took the window out of full screen";
+    EXPECT_TRUE(s.x.HasFocus(presenting)) << wm << ": the full-screen window lost the keyboard";
+    const bool beside = s.x.Viewable(shell) && PlacementOn(s.x, shell, 1, true).inside;
+    if (wm == "openbox") {
+        Geometry f = s.x.Geom(s.x.Frame(shell)), p = s.x.Geom(s.x.Frame(presenting));
+        EXPECT_TRUE(beside) << "the dialog is not wholly on the monitor without the full-screen "
+                               "window: its frame at "
+                            << f.x << "," << f.y << " " << f.width << "x" << f.height
+                            << ", the full-screen one at " << p.x << "," << p.y << " " << p.width
+                            << "x" << p.height;
+    }
+    std::string file = ShotFile(wm + "-busy");
+    if (!file.empty())
+        RunTool({"import", "-window", "root", file}, s.server.Name());
+
+    s.x.LeaveFullScreen(presenting);
+    ASSERT_TRUE(s.x.WaitFor([&] { return !s.x.FullScreen(presenting); }, 5s));
+    Clock::time_point left = std::max(Clock::now(), lastKey + 1s);
+    std::cout << "BUSY-ROW | " << wm << " | "
+              << (s.x.Viewable(shell) ? (beside ? "beside it, on the free monitor" : "beneath it")
+                                      : "held back unmapped")
+              << ", asking for attention |" << std::endl;
+    ExpectComesForwardAndCloses(s, shell, presenting, left, wm);
 }
 
 // The user switches workspace while a REMIND with a countdown and a
