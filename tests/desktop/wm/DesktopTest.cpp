@@ -89,7 +89,6 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     s.Start(ProgressRequest{}.Bytes());
     Window shell = s.Main("ORVProgress");
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto mapped = Clock::now();
     const Geometry asked = s.x.Geom(shell);
     bool onTop = s.x.IsAbove(shell, busy);
     EXPECT_TRUE(onTop) << "the dialog opened beneath the busy window";
@@ -106,6 +105,8 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
         EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()))
             << "the flag stays after the user came to the dialog";
     }
+    // The guard counts from the keyboard's arrival.
+    auto keyboard = Clock::now();
     Placed left = PlacementOn(s.x, shell, 0, split);
     EXPECT_LE(std::abs(left.dx), 40);
     EXPECT_LE(std::abs(left.dy), 40);
@@ -114,7 +115,7 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     EXPECT_EQ(s.x.Geom(shell).width, asked.width);
     EXPECT_EQ(s.x.Geom(busy).width, busyWidth);
     Screenshot(s.server, wm);
-    std::this_thread::sleep_until(mapped + kKeyGuard);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
     s.x.CtrlH();
     Outcome first = s.Finish();
     ExpectAnswer(first, "OK");
@@ -463,15 +464,15 @@ TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
     s.Start(ProgressRequest{}.Bytes());
     Window shell = s.Main("ORVProgress");
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto mapped = Clock::now();
     EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
         << "the dialog did not ask for attention";
     EXPECT_FALSE(s.x.HasFocus(shell)) << "the overview was not up: the case is not tried";
     s.x.Click(shell);
     EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()))
         << "a click on the dialog in the overview did not give it the keyboard";
+    auto keyboard = Clock::now();
     EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
-    std::this_thread::sleep_until(mapped + kKeyGuard);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
     s.x.CtrlH();
     ExpectAnswer(s.Finish(), "OK");
 }
@@ -499,11 +500,12 @@ protected:
             << "the shell never gave the keyboard to the busy window";
         return busy;
     }
-    // Ctrl+H with the pointer over the dialog, as XWayland routes XTest keys.
-    void AnswerCtrlH(XClient &x, Program &p, Window dialog, Clock::time_point mapped) {
+    // Ctrl+H with the pointer over the dialog, as XWayland routes XTest keys:
+    // where the X focus follows the pointer, the guard starts as it enters.
+    void AnswerCtrlH(XClient &x, Program &p, Window dialog) {
         Geometry g = x.Geom(dialog);
         x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
-        std::this_thread::sleep_until(mapped + kKeyGuard);
+        std::this_thread::sleep_for(kKeyGuard);
         x.CtrlH();
         ExpectAnswer(p.Finish(), "OK");
     }
@@ -518,7 +520,6 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    auto mapped = Clock::now();
     ASSERT_NE(x.Frame(dialog), dialog) << "the shell frames its X windows";
     EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p))
         << "the shell did not give the dialog the keyboard";
@@ -533,13 +534,15 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     if (!file.empty()) {
         EXPECT_TRUE(shell->Screenshot(file));
     }
-    AnswerCtrlH(x, p, dialog, mapped);
+    AnswerCtrlH(x, p, dialog);
     x.Close();
 }
 
 // A full-screen window (a video, a presentation) has the keyboard when the
-// dialog appears: the shell must still show the dialog above it.
-TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
+// dialog appears: the window stays full screen and keeps the keyboard, the
+// dialog waits beneath it asking for attention, and comes forward once the
+// window leaves full screen.
+TEST_F(GnomeShellOnWayland, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
     XClient x(shell->Name());
     Window busy = OpenBusyWindowWithKeyboard(x);
     if (HasFailure())
@@ -551,24 +554,32 @@ TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
     })) << "the shell did not make the window full-screen";
 
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
-    Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
+    Window dialog = x.AwaitCreated(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    auto mapped = Clock::now();
-    bool seen = x.WaitFor([&] { return x.Viewable(dialog) && x.IsAbove(dialog, busy); }, 3s, &p);
-    EXPECT_TRUE(seen) << "the shell keeps the dialog beneath the full-screen window";
-    bool focused = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p);
-    EXPECT_TRUE(focused) << "the shell did not give the dialog the keyboard";
-    auto state = x.Atoms(busy, "_NET_WM_STATE");
-    bool stillFull =
-        std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, 3s, &p))
+        << "the dialog does not ask for attention";
+    bool interrupted = x.WaitFor(
+        [&] {
+            return shell->FocusedClass() == "ORVProgress" || !x.FullScreen(busy) ||
+                   (x.Viewable(dialog) && x.IsAbove(dialog, busy));
+        },
+        2s, &p);
+    EXPECT_FALSE(interrupted) << "the dialog interrupted the full-screen window";
+    EXPECT_EQ(shell->FocusedClass(), "OrvTestBusy");
     std::string file = ShotFile("gnome_shell_wayland-fullscreen");
     if (!file.empty()) {
         EXPECT_TRUE(shell->Screenshot(file));
     }
-    std::cout << "FULLSCREEN-ROW | GNOME Shell (Wayland) | " << (seen ? "above it" : "hidden")
-              << ", keyboard " << (focused ? "to the dialog" : "elsewhere") << ", the window "
-              << (stillFull ? "stays full-screen" : "leaves full screen") << " |" << std::endl;
-    AnswerCtrlH(x, p, dialog, mapped);
+    x.LeaveFullScreen(busy);
+    auto left = Clock::now();
+    bool focused = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 5s, &p);
+    EXPECT_TRUE(focused) << "the dialog did not come forward after full screen";
+    EXPECT_LE(Clock::now() - left, 2100ms);
+    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, 3s, &p));
+    std::cout << "BUSY-ROW | GNOME Shell (Wayland) | "
+              << (interrupted ? "interrupted" : "beneath it, asking for attention") << " |"
+              << std::endl;
+    AnswerCtrlH(x, p, dialog);
     x.Close();
 }
 
@@ -592,8 +603,8 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     Program p(ProgressRequest{}.Bytes(), {kwin->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    auto mapped = Clock::now();
     EXPECT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p));
+    auto keyboard = Clock::now();
     Geometry g = x.Geom(dialog);
     EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
     EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);
@@ -602,7 +613,7 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     if (host) {
         EXPECT_EQ(RunTool({"import", "-window", "root", file}, host->Name()), 0);
     }
-    std::this_thread::sleep_until(mapped + kKeyGuard);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
     x.CtrlH();
     ExpectAnswer(p.Finish(), "OK");
     x.Close();
