@@ -1,7 +1,7 @@
 #include "accessibility/Accessibility.h"
 
-#include "accessibility/BusProbe.h"
 #include "accessibility/ModuleInterface.h"
+#include "bus/SessionBus.h"
 #include "desktop/WindowTitle.h"
 
 #include <cstdlib>
@@ -73,16 +73,17 @@ Decision Decide() {
     if (EnvIsOne("NO_AT_BRIDGE"))
         return d;
     bool forced = EnvIsOne("GNOME_ACCESSIBILITY");
-    AccessibilityStatus status = ProbeAccessibilityStatus(cStatusTimeoutMs);
-    d.sessionBus = status.answered;
-    d.on = forced || status.enabled || status.screenReader;
+    const bus::SessionFacts &facts = bus::AskSession(cStatusTimeoutMs);
+    d.sessionBus = facts.answered;
+    d.on = forced || facts.a11yEnabled || facts.screenReader;
     const char *given = getenv("AT_SPI_BUS_ADDRESS");
-    d.busAddress = given && *given ? given : status.busAddress;
+    d.busAddress = given && *given ? given : facts.a11yBusAddress;
     // Nowhere to serve the tree: off. The bridge's own first call on the
     // accessibility bus waits long, so that bus must answer in time too.
     if (d.busAddress.empty())
         d.on = false;
-    else if (d.on && !ProbeAccessibilityStatusAt(d.busAddress.c_str(), cStatusTimeoutMs).answered)
+    else if (d.on &&
+             !bus::ProbeAccessibilityStatusAt(d.busAddress.c_str(), cStatusTimeoutMs).answered)
         d.on = false;
     return d;
 }

@@ -22,5 +22,5 @@ function(orv_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
-                       PROPERTIES ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES LABELS unit ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "desktop/MonitorChanges.h"
 
+#include "desktop/ErrorTrap.h"
 #include "desktop/Monitors.h"
 
 #include <X11/extensions/Xrandr.h>
@@ -30,6 +31,8 @@ int gRandrEvent = 0;
 bool OuterRectangle(Display *display, Window w, ScreenArea &outer) {
     Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
+    // A window manager may replace its frames while the monitors change.
+    ErrorTrap trap(display);
     for (;;) {
         if (!XQueryTree(display, w, &root, &parent, &children, &count))
             return false;

@@ -38,7 +38,8 @@ ScreenArea DialogArea(Display *display, Screen *screen) {
     XRRMonitorInfo *monitors = XRRGetMonitors(display, root, True, &count);
     if (!monitors)
         return area;
-    if (count > 1) {
+    // One monitor may show only part of the screen: a laptop's panel closed while docked.
+    if (count > 0) {
         int chosen = -1;
         Window rootReturn = 0, child = 0;
         int x = 0, y = 0, winX = 0, winY = 0;

@@ -4,6 +4,7 @@
 #include "desktop/PersonBusy.h"
 
 #include "core/Integers.h"
+#include "desktop/ErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,6 +30,7 @@ bool gFullScreen = false;
 // Where it is: the monitors it covers are busy.
 std::vector<ScreenArea> gFullScreenAreas;
 bool gMirrored = false;
+bool gDoNotDisturb = false;
 
 int gRandrEvent = -1;
 int gSyncEvent = -1;
@@ -40,24 +42,6 @@ XtEventDispatchProc gPreviousScreen = nullptr, gPreviousRandr = nullptr;
 XtEventDispatchProc gPreviousAlarm = nullptr;
 
 std::vector<std::pair<Window, WhenFree>> gWaiting;
-
-bool gTrapped = false;
-int Trap(Display *, XErrorEvent *) {
-    gTrapped = true;
-    return 0;
-}
-
-// The window may vanish at any moment: its BadWindow must not reach the
-// dialog's handler, which would end the run.
-template <class Requests> bool Trapped(Display *display, Requests requests) {
-    XSync(display, False);
-    gTrapped = false;
-    auto previous = XSetErrorHandler(Trap);
-    requests();
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return !gTrapped;
-}
 
 std::vector<Atom> AtomList(Display *display, Window w, Atom property) {
     std::vector<Atom> atoms;
@@ -104,7 +88,8 @@ void LookAtActiveWindow(Display *display) {
     Window active = ActiveWindow(display);
     if (active != gWatched && gWatched != None) {
         Window old = gWatched;
-        Trapped(display, [&] { XSelectInput(display, old, NoEventMask); });
+        ErrorTrap trap(display);
+        XSelectInput(display, old, NoEventMask);
     }
     gWatched = None;
     gFullScreen = false;
@@ -115,16 +100,18 @@ void LookAtActiveWindow(Display *display) {
     XWindowAttributes a{};
     int rootX = 0, rootY = 0;
     bool placed = false;
-    bool alive = Trapped(display, [&] {
+    {
+        // The window may vanish at any moment.
+        ErrorTrap trap(display);
         XSelectInput(display, active, PropertyChangeMask);
         state = AtomList(display, active, gStateAtom);
         Window child = None;
         placed = XGetWindowAttributes(display, active, &a) &&
                  XTranslateCoordinates(display, active, DefaultRootWindow(display), 0, 0, &rootX,
                                        &rootY, &child);
-    });
-    if (!alive)
-        return;
+        if (trap.Caught())
+            return;
+    }
     gWatched = active;
     gFullScreen = std::find(state.begin(), state.end(), gFullScreenAtom) != state.end();
     if (!gFullScreen || !placed)
@@ -196,6 +183,12 @@ void ReleaseWaiting(Display *display) {
         entry.second(display, entry.first);
 }
 
+void OnNotifications(const bus::SessionFacts &facts) {
+    gDoNotDisturb = busy::DoNotDisturb(facts);
+    if (gDisplay)
+        ReleaseWaiting(gDisplay);
+}
+
 Boolean OnProperty(XEvent *event) {
     const XPropertyEvent &p = event->xproperty;
     if (p.display == gDisplay && p.window == DefaultRootWindow(gDisplay) && p.atom == gActiveAtom) {
@@ -254,11 +247,13 @@ void FindIdleCounter(Display *display) {
 
 } // namespace
 
-void WatchThePerson(Widget shell) {
+void WatchThePerson(Widget shell, const bus::SessionFacts &facts) {
     Display *display = XtDisplay(shell);
     if (gDisplay)
         return;
     gDisplay = display;
+    gDoNotDisturb = busy::DoNotDisturb(facts);
+    bus::SetListener(bus::Change::Notifications, OnNotifications);
     gActiveAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     gStateAtom = XInternAtom(display, "_NET_WM_STATE", False);
     gFullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -284,7 +279,7 @@ void WatchThePerson(Widget shell) {
 }
 
 bool PersonBusy() {
-    return gFullScreen || gMirrored;
+    return gFullScreen || gMirrored || gDoNotDisturb;
 }
 
 bool PersonTyping() {
@@ -318,6 +313,10 @@ bool Mirrored(const std::vector<Crtc> &crtcs) {
                 return true;
     }
     return false;
+}
+
+bool DoNotDisturb(const bus::SessionFacts &facts) {
+    return facts.notificationsInhibited.value_or(false) || !facts.gnomeShowBanners.value_or(true);
 }
 
 ScreenArea FreeArea(const ScreenArea &asked, const std::vector<ScreenArea> &monitors,

@@ -1,11 +1,12 @@
 #pragma once
 
 // Whether a dialog may interrupt the person now. They are busy while the
-// window with the keyboard is full screen (slides, a call, a film, a game) or
-// the screen is mirrored (a projector), and typing while their input has not
-// rested for a second. A dialog opens quietly then, and comes forward once
-// neither holds.
+// window with the keyboard is full screen (slides, a call, a film, a game),
+// the screen is mirrored (a projector) or the desktop's do-not-disturb is on,
+// and typing while their input has not rested for a second. A dialog opens quietly then, and comes
+// forward once neither holds.
 
+#include "bus/SessionBus.h"
 #include "desktop/Monitors.h"
 
 #include <X11/Intrinsic.h>
@@ -13,10 +14,12 @@
 #include <vector>
 
 // Starts following the signs on the display of the shell: the active window
-// and its state, the outputs, the server's idle time. Once, early.
-void WatchThePerson(Widget shell);
+// and its state, the outputs, the server's idle time, and the session bus's
+// do-not-disturb (facts as asked, then its changes). Once, early.
+void WatchThePerson(Widget shell, const bus::SessionFacts &facts);
 
-// A full-screen window has the keyboard, or the screen is mirrored.
+// A full-screen window has the keyboard, the screen is mirrored, or the
+// desktop's do-not-disturb is on.
 bool PersonBusy();
 // Input within the last second; never where the server keeps no idle time.
 bool PersonTyping();
@@ -39,6 +42,8 @@ struct Crtc {
 // Two outputs show one picture: one CRTC drives both, or two CRTCs show the
 // same rectangle.
 bool Mirrored(const std::vector<Crtc> &crtcs);
+// Plasma's Inhibited, or GNOME's show-banners off; what nobody said is off.
+bool DoNotDisturb(const bus::SessionFacts &facts);
 // The monitor to open on: the one asked for unless a full-screen window
 // overlaps it; then the first monitor that none overlaps, else the one asked
 // for. (A monitor spanning the others, as a server may list, is never free.)

@@ -3,6 +3,7 @@
 
 #include "desktop/WindowManners.h"
 
+#include "desktop/ErrorTrap.h"
 #include "desktop/PersonBusy.h"
 
 #include <X11/Shell.h>
@@ -85,16 +86,11 @@ bool EwmhWindowManager(Display *display) {
         return found;
     };
     Window child = read(DefaultRootWindow(display));
-    // A stale check window left by a window manager that died raises BadWindow,
-    // which the dialog's handler would take for its own fault.
     if (child == None)
         return false;
-    XSync(display, False);
-    auto previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    bool alive = read(child) == child;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return alive;
+    // A stale check window left by a window manager that died.
+    ErrorTrap trap(display);
+    return read(child) == child && !trap.Caught();
 }
 
 // Any window manager frames the window; without one it stays a child of the root.
@@ -112,6 +108,8 @@ bool HasFocus(Display *display, Window w) {
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
+    // The focus may be in another program's window that closes meanwhile.
+    ErrorTrap trap(display);
     while (focus != None && focus != PointerRoot) {
         if (focus == w)
             return true;

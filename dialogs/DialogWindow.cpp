@@ -3,6 +3,7 @@
 #include "dialogs/DialogWindow.h"
 
 #include "accessibility/Accessibility.h"
+#include "bus/SessionBus.h"
 #include "desktop/DisplayScale.h"
 #include "desktop/FontSets.h"
 #include "desktop/MonitorChanges.h"
@@ -33,6 +34,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,12 @@ void ClosePreview(Widget shell) {
 }
 
 void CloseDialogApplication() {
+    // Closing the display from inside Xlib waits for good; dropping the
+    // connection takes the windows off the screen just as well.
+    if (XlibErrorHandlerRunning()) {
+        close(ConnectionNumber(XtDisplay(toplevel)));
+        return;
+    }
     WithdrawDialogWindows();
     XtDestroyApplicationContext(app_context);
 }
@@ -117,6 +125,20 @@ void SetUpTranslation(const char *libDirectory) {
     XLateInitializer::The();
 }
 
+namespace {
+
+// Long enough for a loaded session bus, short enough not to be noticed.
+constexpr int cSessionBusTimeoutMs = 250;
+
+// A bus that fails or goes away only stops being followed.
+void SessionBusReadable(XtPointer, int *, XtInputId *id) {
+    bus::OnReadable();
+    if (bus::WatchDescriptor() < 0)
+        XtRemoveInput(*id);
+}
+
+} // namespace
+
 Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardinal actionCount,
                              const char *shellTranslations, bool toolkitHandlerFirst, int *argc,
                              char **argv) {
@@ -134,7 +156,10 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     AddExitAction(CloseDialogApplication);
     XtAppSetErrorHandler(app_context, Xt_ErrorHandler);
     ApplyDisplayScale(toplevel);
-    WatchThePerson(toplevel);
+    WatchThePerson(toplevel, bus::AskSession(cSessionBusTimeoutMs));
+    if (bus::WatchDescriptor() >= 0)
+        XtAppAddInput(app_context, bus::WatchDescriptor(),
+                      reinterpret_cast<XtPointer>(XtInputReadMask), SessionBusReadable, nullptr);
     if (accessibility::Start(app_context))
         ObserveFocus(accessibility::Focus);
     XtAppAddActions(app_context, actions, actionCount);

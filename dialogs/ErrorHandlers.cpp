@@ -6,7 +6,18 @@
 
 #include <cstdio>
 
+namespace {
+
+bool gInsideXlib = false;
+
+} // namespace
+
+bool XlibErrorHandlerRunning() {
+    return gInsideXlib;
+}
+
 int X_ErrorHandler(Display *display, XErrorEvent *event) {
+    gInsideXlib = true;
     static const char prefix[] = "XError: ";
     char line[2048];
     snprintf(line, sizeof line, "%sUnknown XError", prefix);
@@ -17,6 +28,7 @@ int X_ErrorHandler(Display *display, XErrorEvent *event) {
 }
 
 int X_IOErrorHandler(Display *) {
+    gInsideXlib = true;
     ExitCleanup(-1, "XIOError");
 }
 

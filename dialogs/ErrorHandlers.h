@@ -8,3 +8,7 @@
 int X_ErrorHandler(Display *display, XErrorEvent *event);
 int X_IOErrorHandler(Display *display);
 void Xt_ErrorHandler(String message);
+
+// Xlib calls these from inside a request, possibly one that waits for its
+// reply; until the process ends, the display must not be used again.
+bool XlibErrorHandlerRunning();

@@ -4,7 +4,11 @@
 # private Xvfb without a window manager, then the text libraries against fmt,
 # gettext and iconv.
 #
-#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only]
+#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only]
+#
+# --bus-only: REMIND with a session bus that answers every question (a private
+# dbus-daemon, with the notification daemon and the settings portal played by
+# the tests' services) against the same with no session bus at all.
 #
 # Figures depend on the machine and its load; the load is printed with them.
 # ORVUI_BENCH_HELPER=PATH measures another build of the helper (an earlier
@@ -17,13 +21,15 @@ runs=21
 reps=5
 do_startup=1
 do_lib=1
+do_bus=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    --startup-only) do_lib=0; shift ;;
-    --lib-only) do_startup=0; shift ;;
-    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only]" >&2; exit 2 ;;
+    --startup-only) do_lib=0; do_bus=0; shift ;;
+    --lib-only) do_startup=0; do_bus=0; shift ;;
+    --bus-only) do_startup=0; do_lib=0; shift ;;
+    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only]" >&2; exit 2 ;;
   esac
 done
 
@@ -42,8 +48,10 @@ machine
 helper=${ORVUI_BENCH_HELPER:-$build/dialogs/orvui}
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pids=()
 cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -178,6 +186,44 @@ Restart needed: no"
       "$(get reference_ms)" "$ratio" "$goal" "$(get hwm_kib)" \
       "$(get reference_hwm_kib)" "$hwm_ratio" "$hwm_goal"
   done <"$results"
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+fi
+
+if [ "$do_bus" = 1 ] && command -v dbus-daemon >/dev/null; then
+  fifo="$work/displayfd-bus"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  read -r num <"$fifo"
+  export DISPLAY=":$num"
+  dbus-daemon --session --nofork --print-address=3 --address="unix:path=$work/bus" \
+    3>"$work/bus-address" &
+  bus_pids+=($!)
+  while [ ! -s "$work/bus-address" ]; do sleep 0.05; done
+  address=$(head -n1 "$work/bus-address")
+  if /usr/bin/python3 -c 'import dbusmock' 2>/dev/null; then
+    export DBUS_SESSION_BUS_ADDRESS=$address
+    /usr/bin/python3 -m dbusmock --session -t "$root/tests/bus/notifications.py" \
+      -p '{"inhibited": false}' >/dev/null 2>&1 &
+    bus_pids+=($!)
+    /usr/bin/python3 -m dbusmock --session -t "$root/tests/bus/portal.py" -p \
+      '{"settings": {"org.freedesktop.appearance color-scheme": ["u", 1]}}' >/dev/null 2>&1 &
+    bus_pids+=($!)
+    gdbus wait --session --timeout 20 org.freedesktop.Notifications
+    gdbus wait --session --timeout 20 org.freedesktop.portal.Desktop
+    unset DBUS_SESSION_BUS_ADDRESS
+  fi
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    printf 'TITLE:16\nSoftware updates\nMESSAGE:24\nRun the 3 updates now ?\n'
+    printf 'ACTIONCOUNT:3\nBUTTONTEXT:7\nRun now\n'
+  } >"$work/remind-bus.req"
+  echo
+  echo "== REMIND with a session bus that answers (orvui column) against none (xmsg column), $runs alternating runs"
+  "$build/bench/orv_startup" --runs "$runs" --name remind-bus --env LC_ALL=C \
+    --env "DBUS_SESSION_BUS_ADDRESS=$address" --stdin "$work/remind-bus.req" -- "$helper" ::: \
+    env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=/nonexistent "$helper" || true
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 fi

@@ -8,7 +8,7 @@ import sys
 from collections import defaultdict
 
 # Lower rooms first; a room may include its own and the ones before it.
-LAYERS = ["core", "unicode", "files", "format", "protocol", "texts", "desktop",
+LAYERS = ["core", "unicode", "files", "format", "protocol", "bus", "texts", "desktop",
           "input", "accessibility", "dialogs"]
 OTHERS = ["tools", "tools/glyphs"]  # on the libraries, never on the program
 MAX_UNITS = 12

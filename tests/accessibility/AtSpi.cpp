@@ -1,6 +1,6 @@
 #include "tests/accessibility/AtSpi.h"
 
-#include "accessibility/BusProbe.h"
+#include "bus/SessionBus.h"
 
 #include <atspi/atspi.h>
 
@@ -123,7 +123,7 @@ AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &displa
                            env, unset, -1);
     auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline) {
-        AccessibilityStatus s = ProbeAccessibilityStatusAt(session_.c_str(), 1000);
+        bus::AccessibilityStatus s = bus::ProbeAccessibilityStatusAt(session_.c_str(), 1000);
         if (s.answered && s.enabled && !s.busAddress.empty()) {
             a11y_ = s.busAddress;
             return;

@@ -104,6 +104,25 @@ TEST(ErrorHandlers, XErrorNamesTheError) {
     ExpectError(s.Finish(), "XError: BadWindow (invalid Window parameter)");
 }
 
+// Another client destroys the dialog's window as soon as it shows: the error
+// arrives inside a request that waits for its reply (the window's attributes,
+// the server's time), and the dialog must still end with its line and status.
+class DestroyedWhenShown : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DestroyedWhenShown, EndsWithXErrorAndItsStatus) {
+    Session s(GetParam());
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI"));
+    ASSERT_NE(shell, 0u) << s.Finish();
+    s.x.DestroyWindow(shell);
+    ExpectError(s.Finish(30s), "XError: BadWindow (invalid Window parameter)");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, DestroyedWhenShown, ::testing::Bool(),
+                         [](const auto &info) {
+                             return std::string(info.param ? "Openbox" : "None");
+                         });
+
 std::string UnusedDisplay() {
     for (int n = 4000;; ++n) {
         struct stat st;
@@ -114,20 +133,45 @@ std::string UnusedDisplay() {
     }
 }
 
-TEST(ErrorHandlers, ActionDialogWithoutUsableDisplayAnswersXtError) {
-    std::string display = UnusedDisplay();
-    ActionRequest r;
-    Program p(r.Bytes(), Program::Env{display, {}});
+struct NoDisplay {
+    const char *name;
+    std::string request;
+    bool answers; // an "XtError: " line and 255; else the toolkit's message and 1
+};
+
+void PrintTo(const NoDisplay &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class WithoutUsableDisplay : public ::testing::TestWithParam<NoDisplay> {};
+
+// ACTIONUI sets its toolkit handler before the display opens and answers with
+// it; REMIND and PROGRESS set theirs after, so the toolkit's own handler ends
+// them, as it always did.
+TEST_P(WithoutUsableDisplay, EndsAsEachRequestAlwaysDid) {
+    Program p(GetParam().request, Program::Env{UnusedDisplay(), {}});
     Outcome o = p.Finish();
     SCOPED_TRACE(::testing::Message() << o);
     ASSERT_FALSE(o.timedOut);
-    EXPECT_EQ(o.out.rfind("XtError: ", 0), 0u);
-    // Run as root, the toolkit leaves its message unformatted, without the display's name.
-    EXPECT_NE(o.out.find("Can't open display"), std::string::npos);
-    ASSERT_FALSE(o.out.empty());
-    EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "exactly one line";
-    EXPECT_EQ(o.status, 255);
-    EXPECT_TRUE(o.lineBeforeExit);
+    if (GetParam().answers) {
+        EXPECT_EQ(o.out.rfind("XtError: ", 0), 0u);
+        // Run as root, the toolkit leaves its message unformatted, without the display's name.
+        EXPECT_NE(o.out.find("Can't open display"), std::string::npos);
+        ASSERT_FALSE(o.out.empty());
+        EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << "exactly one line";
+        EXPECT_EQ(o.status, 255);
+        EXPECT_TRUE(o.lineBeforeExit);
+    } else {
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("Can't open display"), std::string::npos);
+        EXPECT_EQ(o.status, 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, WithoutUsableDisplay,
+                         ::testing::Values(NoDisplay{"ActionUI", ActionRequest{}.Bytes(), true},
+                                           NoDisplay{"Remind", RemindRequest{}.Bytes(), false},
+                                           NoDisplay{"Progress", ProgressRequest{}.Bytes(), false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

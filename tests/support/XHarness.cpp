@@ -507,12 +507,16 @@ bool SplitIntoMonitors(const XServer &server, int count) {
     return true;
 }
 
-bool UnplugLastMonitor(const XServer &server, int count) {
-    int width = server.Width() / count * (count - 1), height = server.Height();
-    std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::string mode = size + "_orv";
-    // A mode line of that size at 60 Hz; Xvfb takes any timings.
-    std::vector<std::string> timings{std::to_string(width * height * 60 / 1000000.0),
+namespace {
+
+// A mode line of that size at 60 Hz on the server's one output; its name.
+std::string AddMode(const XServer &server, int width, int height) {
+    std::string mode = std::to_string(width) + "x" + std::to_string(height) + "_orv";
+    // Xvfb takes any timings.
+    std::vector<std::string> newMode{"xrandr",
+                                     "--newmode",
+                                     mode,
+                                     std::to_string(width * height * 60 / 1000000.0),
                                      std::to_string(width),
                                      std::to_string(width + 48),
                                      std::to_string(width + 80),
@@ -521,14 +525,41 @@ bool UnplugLastMonitor(const XServer &server, int count) {
                                      std::to_string(height + 3),
                                      std::to_string(height + 8),
                                      std::to_string(height + 30)};
-    std::vector<std::string> newMode{"xrandr", "--newmode", mode};
-    newMode.insert(newMode.end(), timings.begin(), timings.end());
-    return RunTool({"xrandr", "--delmonitor", "orv-test-" + std::to_string(count - 1)},
-                   server.Name()) == 0 &&
-           RunTool(newMode, server.Name()) == 0 &&
-           RunTool({"xrandr", "--addmode", "screen", mode}, server.Name()) == 0 &&
-           RunTool({"xrandr", "--output", "screen", "--mode", mode, "--fb", size}, server.Name()) ==
-               0;
+    if (RunTool(newMode, server.Name()) != 0 ||
+        RunTool({"xrandr", "--addmode", "screen", mode}, server.Name()) != 0)
+        return "";
+    return mode;
+}
+
+} // namespace
+
+bool UnplugLastMonitor(const XServer &server, int count) {
+    int width = server.Width() / count * (count - 1), height = server.Height();
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (RunTool({"xrandr", "--delmonitor", "orv-test-" + std::to_string(count - 1)},
+                server.Name()) != 0)
+        return false;
+    std::string mode = AddMode(server, width, height);
+    return !mode.empty() && RunTool({"xrandr", "--output", "screen", "--mode", mode, "--fb", size},
+                                    server.Name()) == 0;
+}
+
+bool ShowOnlyPart(const XServer &server, int x, int width) {
+    std::string mode = AddMode(server, width, server.Height());
+    if (mode.empty() ||
+        RunTool({"xrandr", "--output", "screen", "--mode", mode, "--fb",
+                 std::to_string(server.Width()) + "x" + std::to_string(server.Height())},
+                server.Name()) != 0)
+        return false;
+    if (x == 0)
+        return true;
+    // Xvfb keeps its output at the origin; a monitor named for it can stand elsewhere.
+    std::string geometry = std::to_string(width) + "/" + std::to_string(width * 254 / 960) + "x" +
+                           std::to_string(server.Height()) + "/" +
+                           std::to_string(server.Height() * 254 / 960) + "+" + std::to_string(x) +
+                           "+0";
+    return RunTool({"xrandr", "--setmonitor", "orv-test-part", geometry, "screen"},
+                   server.Name()) == 0;
 }
 
 WestonXwayland::WestonXwayland(const XServer &host) {
@@ -1805,6 +1836,49 @@ Window Session::Preview() {
 
 Outcome Session::Finish(std::chrono::milliseconds bound) {
     return program->Finish(bound);
+}
+
+WindowChurn::WindowChurn(const std::string &display, Window carried, int depth)
+    : thread_(&WindowChurn::Run, this, display, carried, depth) {}
+
+WindowChurn::~WindowChurn() {
+    stop_ = true;
+    thread_.join();
+}
+
+void WindowChurn::Run(std::string display, Window carried, int depth) {
+    Display *dpy = XOpenDisplay(display.c_str());
+    if (!dpy)
+        return;
+    Window root = DefaultRootWindow(dpy);
+    XSetWindowAttributes a;
+    a.override_redirect = True;
+    Window previous = None;
+    while (!stop_) {
+        Window top = XCreateWindow(dpy, root, 0, 0, 40, 40, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect, &a);
+        Window inner = top;
+        for (int i = 1; i < depth; ++i) {
+            inner = XCreateSimpleWindow(dpy, inner, 0, 0, 40, 40, 0, 0, 0);
+            XMapWindow(dpy, inner);
+        }
+        XMapWindow(dpy, top);
+        if (carried)
+            XReparentWindow(dpy, carried, inner, 0, 0);
+        else
+            XSetInputFocus(dpy, inner, RevertToPointerRoot, CurrentTime);
+        if (previous)
+            XDestroyWindow(dpy, previous);
+        XSync(dpy, False);
+        previous = top;
+        ++rounds_;
+    }
+    if (carried)
+        XReparentWindow(dpy, carried, root, 0, 0);
+    if (previous)
+        XDestroyWindow(dpy, previous);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
 }
 
 Window RemindList(XClient &x, Window viewport) {

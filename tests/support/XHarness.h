@@ -5,6 +5,7 @@
 
 #include "core/Integers.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -105,6 +106,10 @@ bool SplitIntoMonitors(const XServer &server, int count);
 // screen shrinks to the ones left, through a mode of that size on the server's
 // one output. The pointer stays inside the smaller screen.
 bool UnplugLastMonitor(const XServer &server, int count);
+
+// As when a laptop's panel is closed while docked: the screen keeps its size,
+// and its one monitor shows only [x, x + width) of it.
+bool ShowOnlyPart(const XServer &server, int x, int width);
 
 // weston with XWayland, as a window of a host Xvfb: its X11 back end gives the
 // compositor a seat, which XWayland needs for XTest pointer events.
@@ -429,6 +434,27 @@ private:
     std::thread thread_;
     Clock::time_point last_;
     bool finished_ = false;
+};
+
+// Another program's windows coming and going as fast as the server allows: a
+// chain of nested windows, made, given the keyboard focus at its innermost and
+// destroyed, over and over on a connection of its own. Given a window to carry
+// (a dialog, as a window manager restarting its frames would), each new chain
+// takes it in before the old one goes. Requests about these windows fail at
+// moments nobody can choose.
+class WindowChurn {
+public:
+    WindowChurn(const std::string &display, Window carried = 0, int depth = 24);
+    ~WindowChurn(); // stops, and leaves a carried window on the root
+    WindowChurn(const WindowChurn &) = delete;
+    WindowChurn &operator=(const WindowChurn &) = delete;
+    int Rounds() const { return rounds_; }
+
+private:
+    void Run(std::string display, Window carried, int depth);
+    std::atomic<bool> stop_{false};
+    std::atomic<int> rounds_{0};
+    std::thread thread_;
 };
 
 // Sleeps for the given time while checking that the program stays silent.

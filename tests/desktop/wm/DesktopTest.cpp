@@ -6,6 +6,8 @@
 // window manager, and every run prints one row of the desktop table.
 #include "DialogTest.h"
 
+#include "tests/support/BusSupport.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -284,14 +286,50 @@ TEST_P(Desktop, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
     if (!file.empty())
         RunTool({"import", "-window", "root", file}, s.server.Name());
 
+    Geometry frame = s.x.Geom(s.x.Frame(shell)), full = s.x.Geom(s.x.Frame(presenting));
     s.x.LeaveFullScreen(presenting);
     ASSERT_TRUE(s.x.WaitFor([&] { return !s.x.FullScreen(presenting); }, 5s));
     Clock::time_point left = std::max(Clock::now(), lastKey + 1s);
     std::cout << "BUSY-ROW | " << wm << " | "
               << (s.x.Viewable(shell) ? (beside ? "beside it, on the free monitor" : "beneath it")
                                       : "held back unmapped")
-              << ", asking for attention |" << std::endl;
+              << ", asking for attention | dialog frame at " << frame.x << "," << frame.y
+              << ", full screen " << full.x << "," << full.y << " " << full.width << "x"
+              << full.height << " |" << std::endl;
     ExpectComesForwardAndCloses(s, shell, presenting, left, wm);
+}
+
+// Plasma's do-not-disturb (the notification service's Inhibited, on a session
+// bus of the test's own) is on when a REMIND opens: it opens quietly and
+// waits, and comes forward once do-not-disturb goes off.
+TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
+    PrivateSessionBus bus;
+    MockService notifications(bus, std::string(ORV_BUS_TEST_DIR) + "/notifications.py",
+                              "org.freedesktop.Notifications", R"({"inhibited": true})");
+    auto setInhibited = [&](bool on) {
+        return RunOnBus(bus, {"gdbus", "call", "--session", "-d", "org.freedesktop.Notifications",
+                              "-o", "/org/freedesktop/Notifications", "-m",
+                              "org.freedesktop.DBus.Mock.UpdateProperties",
+                              "org.freedesktop.Notifications",
+                              std::string("{'Inhibited': <") + (on ? "true" : "false") + ">}"});
+    };
+    Session s("openbox", kMonitorWidth, kMonitorHeight);
+    auto person = OpenPersonsWindow(s, "openbox");
+    ASSERT_FALSE(HasFailure());
+    s.Start(RemindRequest{}.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        << "the dialog does not ask for attention";
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+    // Said again while the dialog waits: nothing changes.
+    ASSERT_EQ(setInhibited(true), 0);
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
+        << "the dialog took the keyboard during do-not-disturb";
+    EXPECT_TRUE(s.x.HasFocus(person->Id()));
+    ASSERT_EQ(setInhibited(false), 0);
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
 }
 
 // The user switches workspace while a REMIND with a countdown and a

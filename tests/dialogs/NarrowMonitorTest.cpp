@@ -1,0 +1,49 @@
+// One monitor that shows only part of the screen (a laptop's panel closed
+// while docked): the dialog opens wholly on it.
+#include "DialogTest.h"
+
+namespace {
+
+struct Narrow {
+    const char *name;
+    bool windowManager;
+    int monitorX; // the monitor shows [monitorX, monitorX + 1920) of a 3840-wide screen
+};
+
+void PrintTo(const Narrow &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const Narrow kNarrow[] = {
+    {"AtTheOrigin", false, 0},
+    {"AwayFromTheOrigin", false, 1920},
+    {"AtTheOriginWithOpenbox", true, 0},
+    {"AwayFromTheOriginWithOpenbox", true, 1920},
+};
+
+class OneNarrowMonitor : public ::testing::TestWithParam<Narrow> {};
+
+TEST_P(OneNarrowMonitor, DialogOpensCentredOnIt) {
+    const Narrow &c = GetParam();
+    Session s(c.windowManager, 3840, 1080);
+    ASSERT_TRUE(ShowOnlyPart(s.server, c.monitorX, 1920));
+    s.x.MovePointer(c.monitorX + 960, 540);
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    Geometry g = s.x.Geom(shell);
+    if (c.windowManager) {
+        // Whatever its frame adds, the window stands wholly on the monitor.
+        EXPECT_GE(g.rootX, c.monitorX);
+        EXPECT_LE(g.rootX + g.width, c.monitorX + 1920);
+    } else {
+        EXPECT_EQ(g.x, c.monitorX + (1920 - g.width) / 2);
+        EXPECT_EQ(g.y, (1080 - g.height) / 2);
+    }
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OneNarrowMonitor, ::testing::ValuesIn(kNarrow), CaseName{});
+
+} // namespace
