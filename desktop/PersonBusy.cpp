@@ -27,6 +27,9 @@ Atom gActiveAtom = None, gStateAtom = None, gFullScreenAtom = None;
 // whose state is followed.
 Window gWatched = None;
 bool gFullScreen = false;
+// One of the dialog's own windows has the keyboard: input is the person
+// answering it (a key that opens the preview), not typing elsewhere.
+bool gOursActive = false;
 // Where it is: the monitors it covers are busy.
 std::vector<ScreenArea> gFullScreenAreas;
 bool gMirrored = false;
@@ -94,7 +97,8 @@ void LookAtActiveWindow(Display *display) {
     gWatched = None;
     gFullScreen = false;
     gFullScreenAreas.clear();
-    if (active == None || Ours(display, active))
+    gOursActive = active != None && Ours(display, active);
+    if (active == None || gOursActive)
         return;
     std::vector<Atom> state;
     XWindowAttributes a{};
@@ -283,7 +287,7 @@ bool PersonBusy() {
 }
 
 bool PersonTyping() {
-    return gDisplay && IdleMs(gDisplay) < cRestMs;
+    return gDisplay && !gOursActive && IdleMs(gDisplay) < cRestMs;
 }
 
 ScreenArea QuietDialogArea(Display *display, Screen *screen) {

@@ -21,7 +21,8 @@ void WatchThePerson(Widget shell, const bus::SessionFacts &facts);
 // A full-screen window has the keyboard, the screen is mirrored, or the
 // desktop's do-not-disturb is on.
 bool PersonBusy();
-// Input within the last second; never where the server keeps no idle time.
+// Input within the last second, while no window of ours has the keyboard;
+// never where the server keeps no idle time.
 bool PersonTyping();
 // Where a dialog opens: the pointer's monitor, unless a full-screen window
 // with the keyboard covers it and some monitor is free of one.

@@ -246,6 +246,28 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
     ExpectAnswer(s.Finish(), "CANCEL");
 }
 
+// Opening the preview with Return is answering the dialog, not typing in
+// another window: the preview opens with the keyboard, not quietly.
+TEST(Keyboard, PreviewOpenedWithReturnTakesTheKeyboardAtOnce) {
+    Session s(true);
+    s.Start(Action(":PREVIEW:CANCEL").Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    s.x.Activate(shell);
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 5s, s.program.get()));
+    std::this_thread::sleep_for(kPastTheGuard);
+    s.x.PressKey("Tab", true); // back from Cancel to the preview button
+    s.x.PressKey("Return");
+    Window popup = s.Preview();
+    ASSERT_NE(popup, 0u) << "Return did not open the preview\n" << s.Finish();
+    EXPECT_FALSE(s.x.Urgent(popup)) << "the preview opened quietly";
+    EXPECT_NE(s.x.Cardinal(popup, "_NET_WM_USER_TIME"), 0);
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(popup); }, 1s, s.program.get()))
+        << "the preview waited for the keys to rest";
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 // Keys that arrive within 0.3 s of the map are dropped, not kept for later.
 struct Early : NamedCase {
     std::string request;

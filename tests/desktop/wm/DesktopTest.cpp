@@ -181,7 +181,12 @@ void ExpectComesForwardAndCloses(Session &s, Window shell, Window person, Clock:
                                  const std::string &wm) {
     bool focused = s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 10s, s.program.get());
     auto took = Clock::now() - free;
-    EXPECT_TRUE(focused) << wm << ": the dialog never got the keyboard";
+    if (!focused) {
+        ADD_FAILURE() << wm << ": the dialog never got the keyboard";
+        s.x.SendDeleteWindow(shell);
+        ExpectAnswer(s.Finish(), "CLOSED");
+        return;
+    }
     EXPECT_LE(took, kComesForward + 100ms) << wm << ": the dialog came forward late";
     EXPECT_TRUE(s.x.WaitFor([&] { return s.x.IsAbove(shell, person); }, 3s, s.program.get()))
         << wm << ": the dialog stayed beneath the person's window";
