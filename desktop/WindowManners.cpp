@@ -255,9 +255,11 @@ void SetWindowManners(Widget shell) {
     static const char *const type[] = {"_NET_WM_WINDOW_TYPE_DIALOG"};
     SetAtoms(display, w, "_NET_WM_WINDOW_TYPE", type, 1);
     // Busy: neither above a full-screen window nor with the keyboard; typing:
-    // above, but without the keyboard. Either way it asks for attention.
-    const bool busy = PersonBusy();
-    const bool quiet = busy || PersonTyping();
+    // above, but without the keyboard. Either way it asks for attention. Only
+    // a window manager that speaks EWMH acts on any of it.
+    const bool ewmh = EwmhWindowManager(display);
+    const bool busy = ewmh && PersonBusy();
+    const bool quiet = ewmh && (busy || PersonTyping());
     const char *state[3];
     int states = 0;
     if (!busy)

@@ -214,8 +214,9 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
     EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
     EXPECT_TRUE(StaysSilent(*s.program, 500ms)) << "closing the preview must not answer";
 
-    // Open again, close by Return on Hide.
-    ASSERT_TRUE(s.x.Focus(shell));
+    // Open again, close by Return on Hide. The main window gets the keyboard
+    // anew, and with it the first second's guard.
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     s.x.PressKey("Return");
     popup = s.Preview();
     ASSERT_NE(popup, 0u) << "the preview did not open a second time\n" << s.Finish();
@@ -226,12 +227,12 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
 
     // Open a third time and leave it open: Tab in the main window passes over the
     // insensitive preview button.
-    ASSERT_TRUE(s.x.Focus(shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     s.x.PressKey("Return");
     popup = s.Preview();
     ASSERT_NE(popup, 0u) << s.Finish();
     ASSERT_TRUE(s.x.MoveTo(popup, 0, 0));
-    ASSERT_TRUE(s.x.Focus(shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     std::vector<size_t> seen;
     for (int i = 0; i < 4; ++i) {
         s.x.PressKey("Tab");
