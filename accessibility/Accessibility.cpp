@@ -4,6 +4,9 @@
 #include "bus/SessionBus.h"
 #include "desktop/WindowTitle.h"
 
+#include <X11/StringDefs.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -88,12 +91,81 @@ Decision Decide() {
     return d;
 }
 
-bool Start(XtAppContext app) {
-    if (gModule)
-        return true;
-    Decision d = Decide();
-    if (!d.on)
-        return false;
+namespace {
+
+XtAppContext gApp = nullptr;
+Decision gDecision;
+bool gLoadWanted = false; // on at start: loads once the first window shows
+bool gLoadTried = false;  // a module that failed to start is not tried again
+
+// What the dialogs said while the module was not loaded, replayed when it is.
+struct Record {
+    enum class Kind { Window, Text, Countdown, Button, List } kind;
+    Widget widget;
+    Widget labelledBy;
+    std::string text, description;
+    std::vector<std::string> rows;
+};
+std::vector<Record> gRecords;
+std::vector<std::pair<Widget, Widget>> gFocus; // shell, focused widget
+
+Record *RecordOf(Widget w) {
+    for (Record &r : gRecords)
+        if (r.widget == w)
+            return &r;
+    return nullptr;
+}
+
+void Forget(Widget w, XtPointer, XtPointer) {
+    gRecords.erase(std::remove_if(gRecords.begin(), gRecords.end(),
+                                  [w](const Record &r) { return r.widget == w; }),
+                   gRecords.end());
+    gFocus.erase(std::remove_if(gFocus.begin(), gFocus.end(),
+                                [w](const std::pair<Widget, Widget> &f) {
+                                    return f.first == w || f.second == w;
+                                }),
+                 gFocus.end());
+}
+
+void Keep(Record record) {
+    XtAddCallback(record.widget, XtNdestroyCallback, Forget, nullptr);
+    gRecords.push_back(std::move(record));
+}
+
+void Replay(const AccessibilityModule &m) {
+    for (const Record &r : gRecords) {
+        switch (r.kind) {
+        case Record::Kind::Window:
+            m.window(r.widget, r.text.c_str(), r.description.c_str());
+            break;
+        case Record::Kind::Text:
+        case Record::Kind::Countdown:
+            m.text(r.widget, r.text.c_str(), r.kind == Record::Kind::Countdown);
+            break;
+        case Record::Kind::Button:
+            m.button(r.widget, r.text.c_str());
+            break;
+        case Record::Kind::List:
+            m.list(r.widget, r.labelledBy, Pointers(r.rows).data(),
+                   static_cast<int>(r.rows.size()));
+            break;
+        }
+    }
+    for (const auto &[shell, widget] : gFocus)
+        m.focus(shell, widget);
+    // Last, with the whole tree there: a window that has the keyboard already
+    // is announced as its focus arriving would have been.
+    for (const Record &r : gRecords)
+        if (r.kind == Record::Kind::Window)
+            m.ready(r.widget);
+    gRecords.clear();
+    gFocus.clear();
+}
+
+bool Load(const Decision &d) {
+    if (gModule || gLoadTried || !gApp)
+        return gModule != nullptr;
+    gLoadTried = true;
     void *handle = OpenModule();
     if (!handle)
         return false;
@@ -101,10 +173,63 @@ bool Start(XtAppContext app) {
         dlsym(handle, cAccessibilityModuleSymbol));
     const AccessibilityModule *module = entry ? entry() : nullptr;
     if (!module || module->version != cAccessibilityModuleVersion ||
-        !module->start(app, d.busAddress.c_str(), d.sessionBus))
+        !module->start(gApp, d.busAddress.c_str(), d.sessionBus))
         return false; // the module stays mapped: the bridge may have started threads
     gModule = module;
+    Replay(*module);
     return true;
+}
+
+void LoadSoon(XtPointer, XtIntervalId *) {
+    Load(gDecision);
+}
+
+// The libraries take longer to load than the window to appear: it appears first.
+void LoadOnceShown(Widget shell, XtPointer, XEvent *event, Boolean *) {
+    if (event->type != MapNotify)
+        return;
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, LoadOnceShown, nullptr);
+    if (!gModule && gLoadWanted)
+        XtAppAddTimeOut(gApp, 0, LoadSoon, nullptr);
+}
+
+// Assistive technology switched on while a dialog waits (a screen reader or
+// a magnifier started). Switched off, the module stays: the bridge cannot be
+// taken down safely, and an idle tree costs nothing.
+void StatusChanged(const bus::SessionFacts &facts) {
+    if (gModule || gLoadTried || !(facts.a11yEnabled || facts.screenReader))
+        return;
+    Decision d;
+    d.on = true;
+    d.sessionBus = true;
+    const char *given = getenv("AT_SPI_BUS_ADDRESS");
+    d.busAddress = given && *given ? given : facts.a11yBusAddress;
+    // The launcher may have started after the dialog asked for its bus.
+    if (d.busAddress.empty())
+        d.busAddress =
+            bus::ProbeAccessibilityStatusAt(bus::SessionAddress().c_str(), cStatusTimeoutMs)
+                .busAddress;
+    if (d.busAddress.empty() ||
+        !bus::ProbeAccessibilityStatusAt(d.busAddress.c_str(), cStatusTimeoutMs).answered)
+        return;
+    Load(d);
+}
+
+} // namespace
+
+bool Start(XtAppContext app) {
+    gApp = app;
+    if (gModule || gLoadWanted)
+        return true;
+    Decision d = Decide();
+    if (d.on) {
+        gDecision = d;
+        gLoadWanted = true;
+        return true;
+    }
+    if (!EnvIsOne("NO_AT_BRIDGE") && bus::WatchDescriptor() >= 0)
+        bus::SetListener(bus::Change::Accessibility, StatusChanged);
+    return false;
 }
 
 bool On() {
@@ -112,47 +237,71 @@ bool On() {
 }
 
 void Window(Widget shell, const char *title, const char *message) {
-    if (gModule)
+    if (gModule) {
         gModule->window(shell, Utf8(title).c_str(), Utf8(message).c_str());
+        return;
+    }
+    Keep({Record::Kind::Window, shell, nullptr, Utf8(title), Utf8(message), {}});
+    if (gLoadWanted)
+        XtAddEventHandler(shell, StructureNotifyMask, False, LoadOnceShown, nullptr);
 }
 
 void Text(Widget widget, const char *text) {
     if (gModule)
         gModule->text(widget, Utf8(text).c_str(), false);
+    else
+        Keep({Record::Kind::Text, widget, nullptr, Utf8(text), {}, {}});
 }
 
 void Countdown(Widget label, const char *text) {
     if (gModule)
         gModule->text(label, Utf8(text).c_str(), true);
+    else
+        Keep({Record::Kind::Countdown, label, nullptr, Utf8(text), {}, {}});
 }
 
 void CountdownChanged(Widget label, const char *text) {
     if (gModule)
         gModule->setText(label, Utf8(text).c_str());
+    else if (Record *r = RecordOf(label))
+        r->text = Utf8(text);
 }
 
 void Button(Widget button, const char *label) {
     if (gModule)
         gModule->button(button, Utf8(label).c_str());
+    else
+        Keep({Record::Kind::Button, button, nullptr, Utf8(label), {}, {}});
 }
 
 void List(Widget list, Widget labelledBy, const char *const *rows, int count) {
-    if (!gModule)
-        return;
     std::vector<std::string> texts = Rows(rows, count);
-    gModule->list(list, labelledBy, Pointers(texts).data(), count);
+    if (gModule)
+        gModule->list(list, labelledBy, Pointers(texts).data(), count);
+    else
+        Keep({Record::Kind::List, list, labelledBy, {}, {}, std::move(texts)});
 }
 
 void ListRowsChanged(Widget list, const char *const *rows, int count) {
-    if (!gModule)
-        return;
-    std::vector<std::string> texts = Rows(rows, count);
-    gModule->setRows(list, Pointers(texts).data(), count);
+    if (gModule) {
+        std::vector<std::string> texts = Rows(rows, count);
+        gModule->setRows(list, Pointers(texts).data(), count);
+    } else if (Record *r = RecordOf(list)) {
+        r->rows = Rows(rows, count);
+    }
 }
 
 void Focus(Widget shell, Widget widget) {
-    if (gModule)
+    if (gModule) {
         gModule->focus(shell, widget);
+        return;
+    }
+    for (auto &f : gFocus)
+        if (f.first == shell) {
+            f.second = widget;
+            return;
+        }
+    gFocus.emplace_back(shell, widget);
 }
 
 } // namespace accessibility

@@ -1,10 +1,9 @@
 #pragma once
 
-// What assistive technology (a screen reader) is told about the dialogs. At
-// start the program decides whether assistive technology is on; only then is
-// the accessibility module loaded, and with it ATK, GLib and D-Bus. Every
-// other function here does nothing while it is off. Texts are given in the
-// locale's encoding, as the widgets show them.
+// What assistive technology (a screen reader) is told about the dialogs. Only
+// when assistive technology is on is the accessibility module loaded, and with
+// it ATK, GLib and D-Bus; until then what the dialogs say is kept, to be told
+// when it loads. Texts are given in the locale's encoding, as the widgets show them.
 
 #include <X11/Intrinsic.h>
 
@@ -24,9 +23,12 @@ struct Decision {
 // needs an accessibility bus that answers in time.
 Decision Decide();
 
-// Decides and, when on, loads the module and starts it on the toolkit's loop.
-// Call once, after the application is open.
+// Decides; when on, the module is loaded and started on the toolkit's loop
+// once the first window shows, and told what the dialogs said until then.
+// When off, the session bus's status is followed: switched on later, the
+// module loads then. Call once, after the application is open; true when on.
 bool Start(XtAppContext app);
+// The module is loaded.
 bool On();
 
 // A top-level window: its title, its message as the description.

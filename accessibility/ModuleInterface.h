@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // Raised whenever the table changes in any way.
-constexpr std::uint32_t cAccessibilityModuleVersion = 1;
+constexpr std::uint32_t cAccessibilityModuleVersion = 2;
 
 struct AccessibilityModule {
     std::uint32_t version;
@@ -28,6 +28,9 @@ struct AccessibilityModule {
     void (*setRows)(Widget list, const char *const *rows, int count);
     // The keyboard focus frame moved to this widget (null: to nothing).
     void (*focus)(Widget shell, Widget widget);
+    // The window and all it holds have been told, after it may have got the
+    // keyboard: if it has it, it is announced as the focus arriving would be.
+    void (*ready)(Widget shell);
 };
 
 extern "C" {

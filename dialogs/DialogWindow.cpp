@@ -160,8 +160,8 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     if (bus::WatchDescriptor() >= 0)
         XtAppAddInput(app_context, bus::WatchDescriptor(),
                       reinterpret_cast<XtPointer>(XtInputReadMask), SessionBusReadable, nullptr);
-    if (accessibility::Start(app_context))
-        ObserveFocus(accessibility::Focus);
+    accessibility::Start(app_context);
+    ObserveFocus(accessibility::Focus);
     XtAppAddActions(app_context, actions, actionCount);
     XtOverrideTranslations(toplevel, XtParseTranslationTable(shellTranslations));
     return XtCreateManagedWidget("form", formWidgetClass, toplevel, nullptr, 0);

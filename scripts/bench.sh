@@ -4,11 +4,13 @@
 # private Xvfb without a window manager, then the text libraries against fmt,
 # gettext and iconv.
 #
-#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only]
+#   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only]
 #
 # --bus-only: REMIND with a session bus that answers every question (a private
 # dbus-daemon, with the notification daemon and the settings portal played by
 # the tests' services) against the same with no session bus at all.
+# --a11y-only: REMIND with assistive technology on (a private session bus with
+# the real at-spi-bus-launcher, accessibility enabled) against NO_AT_BRIDGE=1.
 #
 # Figures depend on the machine and its load; the load is printed with them.
 # ORVUI_BENCH_HELPER=PATH measures another build of the helper (an earlier
@@ -22,21 +24,23 @@ reps=5
 do_startup=1
 do_lib=1
 do_bus=1
+do_a11y=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    --startup-only) do_lib=0; do_bus=0; shift ;;
-    --lib-only) do_startup=0; do_bus=0; shift ;;
-    --bus-only) do_startup=0; do_lib=0; shift ;;
-    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only]" >&2; exit 2 ;;
+    --startup-only) do_lib=0; do_bus=0; do_a11y=0; shift ;;
+    --lib-only) do_startup=0; do_bus=0; do_a11y=0; shift ;;
+    --bus-only) do_startup=0; do_lib=0; do_a11y=0; shift ;;
+    --a11y-only) do_startup=0; do_lib=0; do_bus=0; shift ;;
+    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only]" >&2; exit 2 ;;
   esac
 done
 
 build=build-bench
 cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=ON -DORV_TESTS=OFF \
   -DORV_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target orvui orv_startup orv_libbench >/dev/null
+cmake --build "$build" --target orvui orvui-a11y orv_startup orv_libbench >/dev/null
 
 machine() {
   echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
@@ -224,6 +228,37 @@ if [ "$do_bus" = 1 ] && command -v dbus-daemon >/dev/null; then
   "$build/bench/orv_startup" --runs "$runs" --name remind-bus --env LC_ALL=C \
     --env "DBUS_SESSION_BUS_ADDRESS=$address" --stdin "$work/remind-bus.req" -- "$helper" ::: \
     env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=/nonexistent "$helper" || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+fi
+
+launcher=/usr/libexec/at-spi-bus-launcher
+if [ "$do_a11y" = 1 ] && command -v dbus-daemon >/dev/null && [ -x "$launcher" ]; then
+  fifo="$work/displayfd-a11y"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  read -r num <"$fifo"
+  export DISPLAY=":$num"
+  dbus-daemon --session --nofork --print-address=3 --address="unix:path=$work/a11y-session" \
+    3>"$work/a11y-address" &
+  bus_pids+=($!)
+  while [ ! -s "$work/a11y-address" ]; do sleep 0.05; done
+  address=$(head -n1 "$work/a11y-address")
+  DBUS_SESSION_BUS_ADDRESS=$address XDG_RUNTIME_DIR=$work "$launcher" --launch-immediately \
+    --a11y=1 >/dev/null 2>&1 &
+  bus_pids+=($!)
+  DBUS_SESSION_BUS_ADDRESS=$address gdbus wait --session --timeout 20 org.a11y.Bus
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    printf 'TITLE:16\nSoftware updates\nMESSAGE:24\nRun the 3 updates now ?\n'
+    printf 'ACTIONCOUNT:3\nBUTTONTEXT:7\nRun now\n'
+  } >"$work/remind-a11y.req"
+  echo
+  echo "== REMIND with assistive technology on (orvui column) against NO_AT_BRIDGE=1 (xmsg column), $runs alternating runs"
+  "$build/bench/orv_startup" --runs "$runs" --name remind-a11y --env LC_ALL=C \
+    --env "DBUS_SESSION_BUS_ADDRESS=$address" --stdin "$work/remind-a11y.req" -- \
+    /usr/bin/env "$helper" ::: /usr/bin/env NO_AT_BRIDGE=1 "$helper" || true
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 fi

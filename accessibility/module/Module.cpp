@@ -792,6 +792,23 @@ void ListSelected(Widget list, XtPointer, XtPointer call_data) {
 
 // ---- the table's functions ----
 
+// The bridge first learns from the registry which events anyone listens to;
+// until then it drops what it is told to announce. Loaded after the window
+// has appeared, that would be the window itself: its first exchanges are let
+// through, until they have been quiet a moment, for a second at most.
+void Settle() {
+    GMainContext *context = g_main_context_default();
+    const gint64 quietFor = 100000, bound = 1000000;
+    gint64 now = g_get_monotonic_time(), end = now + bound, quietUntil = now + quietFor;
+    while (now < end && now < quietUntil) {
+        if (g_main_context_iteration(context, FALSE))
+            quietUntil = g_get_monotonic_time() + quietFor;
+        else
+            g_usleep(2000);
+        now = g_get_monotonic_time();
+    }
+}
+
 bool Start(XtAppContext app, const char *busAddress, bool sessionBus) {
     if (gApp)
         return true;
@@ -820,6 +837,7 @@ bool Start(XtAppContext app, const char *busAddress, bool sessionBus) {
         gApp = nullptr;
         return false;
     }
+    Settle();
     Run();
     return true;
 }
@@ -904,6 +922,24 @@ void Focus(Widget shell, Widget widget) {
     ScheduleRun();
 }
 
+void Ready(Widget shell) {
+    auto it = gNodes.find(shell);
+    if (it == gNodes.end() || it->second->active || !XtIsRealized(shell))
+        return;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(XtDisplay(shell), &focus, &revert);
+    if (focus != XtWindow(shell))
+        return;
+    Node *n = it->second;
+    n->active = true;
+    g_signal_emit_by_name(n->object, "activate");
+    EmitState(n, ATK_STATE_ACTIVE, true);
+    if (Node *f = FocusNode(n))
+        EmitState(f, ATK_STATE_FOCUSED, true);
+    ScheduleRun();
+}
+
 const AccessibilityModule gModule = {
     cAccessibilityModuleVersion,
     Start,
@@ -914,6 +950,7 @@ const AccessibilityModule gModule = {
     AddList,
     SetRows,
     Focus,
+    Ready,
 };
 
 } // namespace

@@ -306,6 +306,34 @@ TEST_F(AccessibilityTest, FocusFollowsTheKeyboard) {
     ExpectAnswer(s.Finish(), "REMIND:14400");
 }
 
+// Switched on while the dialog waits (a screen reader or a magnifier started
+// then): until then nothing of assistive technology is loaded; then the
+// dialog joins the tree with the focus where the keyboard left it, and
+// answers through it.
+TEST_F(AccessibilityTest, SwitchedOnWhileTheDialogWaits) {
+    ASSERT_TRUE(bus->SetEnabled(false));
+    RemindRequest r;
+    Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    s.x.PressKey("Tab");
+    ASSERT_TRUE(FramedAlone(s, shell, 3)) << "the list did not take the focus";
+    EXPECT_EQ(AccessibilityLibrariesMapped(s.program->Pid()), std::vector<std::string>{});
+    ASSERT_TRUE(bus->SetEnabled(true));
+    A11yNode tree = Tree([&](const A11yNode &t) {
+        const A11yNode *w = WindowNamed(t, r.title);
+        return w && FocusedName(*w) == " in 2 hours";
+    });
+    const A11yNode *window = WindowNamed(tree, r.title);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->description, r.message);
+    const A11yNode *run = window->Find("push button", r.button);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(DoAction(*run));
+    ExpectAnswer(s.Finish(), "RUNALL");
+}
+
 struct OffCase : NamedCase {
     std::function<std::vector<std::pair<std::string, std::string>>()> vars;
 };

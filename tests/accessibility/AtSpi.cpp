@@ -133,6 +133,18 @@ AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &displa
     throw std::runtime_error("the accessibility bus did not come up");
 }
 
+bool AccessibilityBus::SetEnabled(bool on) {
+    pid_t pid = SpawnGroup({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                            "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                            "string:org.a11y.Status", "string:IsEnabled",
+                            std::string("variant:boolean:") + (on ? "true" : "false")},
+                           {"DBUS_SESSION_BUS_ADDRESS=" + session_}, {}, -1);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 AccessibilityBus::~AccessibilityBus() {
     EndGroup(launcher_);
     EndGroup(daemon_);

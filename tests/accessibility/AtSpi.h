@@ -20,6 +20,9 @@ public:
     // display: the X display the registry watches for key events (Orca needs
     // them); empty for none.
     explicit AccessibilityBus(bool accessibility = true, const std::string &display = "");
+    // Switches org.a11y.Status IsEnabled, as a desktop's accessibility switch
+    // or a screen reader starting does; true when the launcher took it.
+    bool SetEnabled(bool on);
     ~AccessibilityBus();
     AccessibilityBus(const AccessibilityBus &) = delete;
     AccessibilityBus &operator=(const AccessibilityBus &) = delete;

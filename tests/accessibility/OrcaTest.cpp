@@ -88,4 +88,36 @@ TEST_F(OrcaTest, PreviewWindowIsRead) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+// A person who starts the screen reader while a dialog waits: the dialog joins
+// once accessibility is switched on, and Orca, started then, names what Tab
+// moves the keyboard to.
+TEST(OrcaLate, StartedWhileTheDialogWaits) {
+    Session s(true);
+    AccessibilityBus bus(true, s.server.Name());
+    ASSERT_TRUE(bus.SetEnabled(false));
+    RemindRequest r;
+    s.Start(r.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress()}});
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ASSERT_TRUE(bus.SetEnabled(true));
+    Orca orca(s.server.Name(), bus);
+    ASSERT_TRUE(orca.AwaitSpeech("Screen reader on", 0, std::chrono::seconds(60)))
+        << "Orca did not start:\n"
+        << orca.Log().substr(0, 4000);
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    std::size_t before = orca.Speech().size();
+    s.x.PressKey("Tab");
+    EXPECT_TRUE(orca.AwaitSpeech(" in 2 hours", before)) << Said(orca);
+    before = orca.Speech().size();
+    s.x.PressKey("Tab");
+    EXPECT_TRUE(orca.AwaitSpeech(r.button + " push button", before)) << Said(orca);
+    if (getenv("ORCA_LOG"))
+        if (FILE *f = fopen(getenv("ORCA_LOG"), "w")) {
+            fputs(orca.Log().c_str(), f);
+            fclose(f);
+        }
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
 } // namespace

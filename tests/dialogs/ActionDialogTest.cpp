@@ -145,8 +145,9 @@ TEST(ActionDialog, CountdownAcceptsByItself) {
         EXPECT_EQ(s.x.Geom(a.text3).width, s.x.Geom(a.textmain).width);
         EXPECT_GT(s.x.Geom(a.ok).y, s.x.Geom(a.text3).y);
     }
-    ExpectAnswer(s.Finish(), "OK");
-    EXPECT_GE(SecondsSince(s.started), 3.0) << "accepted before the countdown ran out";
+    Outcome o = s.Finish();
+    ExpectAnswer(o, "OK");
+    ExpectCountdownPace(o, 3);
 }
 
 // A countdown text too long for the label buffer still counts down.

@@ -47,6 +47,15 @@ inline void ExpectError(const Outcome &o, const std::string &line) {
     ExpectLine(o, line, 255);
 }
 
+// A countdown of that many seconds answered on time: not before, at one step a
+// second, and not so late that its steps must have been longer. The margin
+// above is what a loaded machine keeps.
+inline void ExpectCountdownPace(const Outcome &o, int seconds) {
+    EXPECT_GE(o.lineAfter, std::chrono::seconds(seconds))
+        << "answered before the countdown ran out";
+    EXPECT_LT(o.lineAfter, std::chrono::seconds(seconds) + 4s) << "the countdown's steps are slow";
+}
+
 inline double SecondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }

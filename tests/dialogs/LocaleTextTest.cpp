@@ -201,7 +201,8 @@ TEST_P(Titles, CarryTheTitleForEveryWindowManager) {
 INSTANTIATE_TEST_SUITE_P(Cases, Titles, ::testing::ValuesIn(TitleCases()), CaseName());
 
 // C and single-byte locales draw as they always did: the same picture in both, and the
-// one the program drew before agent texts followed the locale: the digests were taken
+// one the program drew before agent texts followed the locale; a UTF-8 locale draws
+// the same letters the same: the digests were taken
 // from that build (ORVUI_TEST_PROGRAM) on the fonts of scripts/install-deps.sh.
 struct Unchanged : NamedCase {
     const char *locale;
@@ -220,6 +221,10 @@ std::vector<Unchanged> UnchangedCases() {
         {"Latin1InCLocale", "C", kLatin1, 0xdb1044621544d3a2ull},
         {"AsciiInCLocale", "C", kAscii, 0x177628159d220678ull},
         {"AsciiInUtf8Locale", "de_DE.UTF-8", kAscii, 0x177628159d220678ull},
+        // The same letters sent as UTF-8 in a UTF-8 locale are drawn as characters:
+        // exactly the picture the Latin-1 locale draws of them.
+        {"Latin1LettersAsUtf8InUtf8Locale", "de_DE.UTF-8",
+         "Gr\u00f6\u00dfe \u00e0 \u00c7a - 72 MB, \u00a7 5 \u00b5s", 0xdb1044621544d3a2ull},
     };
 }
 

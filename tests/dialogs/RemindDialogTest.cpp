@@ -145,7 +145,7 @@ TEST(RemindDialog, CountdownGivesTheRemindAnswerAfterTrimming) {
     }
     Outcome o = s.Finish();
     ExpectAnswer(o, "REMIND:2700");
-    EXPECT_GE(SecondsSince(s.started), 5.0) << "answered before the countdown ran out";
+    ExpectCountdownPace(o, 5);
 }
 
 struct CountdownCase {

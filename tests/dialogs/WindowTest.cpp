@@ -123,6 +123,31 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, DestroyedWhenShown, ::testing::Bool(),
                              return std::string(info.param ? "Openbox" : "None");
                          });
 
+// Another client destroys the window after the countdown's last step: the
+// error arrives while the exit takes the windows down, after the answer.
+// The agent still gets that one line and the answer's own status.
+TEST(ErrorHandlers, AnErrorDuringTheExitKeepsTheAnswer) {
+    Session s(false);
+    ActionRequest r;
+    r.modifiers = ":AUTO";
+    r.autoTime = 3;
+    s.Start(r.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    auto w = s.x.Widgets(shell); // textmain, text3, ok
+    ASSERT_EQ(w.size(), 3u);
+    Ink first = s.x.InkOf(w[1]), now = first;
+    // Two steps: the label now shows its last second.
+    for (int step = 0; step < 2; ++step) {
+        Ink before = now;
+        ASSERT_TRUE(
+            s.x.WaitFor([&] { return !((now = s.x.InkOf(w[1])) == before); }, 5s, s.program.get()))
+            << s.Finish();
+    }
+    s.x.DestroyWindow(shell);
+    ExpectAnswer(s.Finish(), "OK");
+}
+
 std::string UnusedDisplay() {
     for (int n = 4000;; ++n) {
         struct stat st;

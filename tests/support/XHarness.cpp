@@ -947,6 +947,8 @@ void Program::Drain(int timeoutMs) {
             if (!hadLine && out_.find('\n') != std::string::npos) {
                 Reap(false);
                 lineBeforeExit_ = !exited_;
+                lineAfter_ =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
             }
             continue;
         }
@@ -986,6 +988,7 @@ Outcome Program::Finish(std::chrono::milliseconds bound) {
     o.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
     o.out = out_;
     o.lineBeforeExit = lineBeforeExit_;
+    o.lineAfter = lineAfter_;
     if (WIFEXITED(waitStatus_))
         o.status = WEXITSTATUS(waitStatus_);
     else if (WIFSIGNALED(waitStatus_))

@@ -188,6 +188,8 @@ struct Outcome {
     bool lineBeforeExit = false;          // the line arrived while the process still ran
     std::string err;                      // stderr, for diagnostics
     std::chrono::milliseconds elapsed{0}; // from the start to the end
+    // From the start to the line, as seen while the harness was reading; -1 without one.
+    std::chrono::milliseconds lineAfter{-1};
 };
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o);
@@ -243,6 +245,7 @@ private:
     int waitStatus_ = 0;
     bool eof_ = false;
     bool lineBeforeExit_ = false;
+    std::chrono::milliseconds lineAfter_{-1};
     std::string out_;
     std::string errPath_;
 };
