@@ -337,6 +337,27 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
     ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
 }
 
+// A hand rests on Return in the person's window (a game, a terminal) while a
+// REMIND opens, and stays there as the person switches to the dialog with the
+// window manager: however long the server repeats the key, it presses nothing
+// in the dialog until let go; then Escape closes it.
+TEST(HeldKey, AcrossTheOpenPressesNothing) {
+    Session s("openbox", kMonitorWidth, kMonitorHeight);
+    auto person = OpenPersonsWindow(s, "openbox");
+    ASSERT_FALSE(HasFailure());
+    s.x.KeyDown("Return");
+    ASSERT_TRUE(person->AwaitPresses(1));
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    s.x.Activate(shell);
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()));
+    // Past the first second: only the key's being held keeps its repeats out.
+    EXPECT_TRUE(StaysSilent(*s.program, 2500ms)) << "the held key pressed the dialog";
+    s.x.KeyUp("Return");
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
+}
+
 // The user switches workspace while a REMIND with a countdown and a
 // PROGRESS are up: the prompt that will answer by itself comes along.
 class Workspaces : public ::testing::TestWithParam<std::string> {};
