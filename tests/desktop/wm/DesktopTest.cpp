@@ -337,6 +337,57 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
     ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
 }
 
+// Each way a full-screen window stops keeping the person busy brings the
+// waiting dialog forward: it leaves full screen, the person switches to
+// another window, or it closes.
+enum class Ending { LeavesFullScreen, AnotherWindowActivated, Closes };
+
+struct BusyEnd {
+    const char *name;
+    Ending ending;
+};
+
+class BusyEnds : public ::testing::TestWithParam<BusyEnd> {};
+
+TEST_P(BusyEnds, TheWaitingDialogComesForward) {
+    Session s("openbox", kMonitorWidth, kMonitorHeight);
+    Window other = s.x.OpenBusyWindow(100, 100, 800, 600);
+    ASSERT_NE(other, 0u);
+    auto person = OpenPersonsWindow(s, "openbox");
+    ASSERT_FALSE(HasFailure());
+    const Window presenting = person->Id();
+    s.x.SetFullScreen(presenting);
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FullScreen(presenting); }));
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.x.AwaitCreated(XClient::ByClass("OrvUI"), s.program.get());
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()));
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 1500ms, s.program.get()))
+        << "the dialog took the keyboard from the full-screen window";
+    Window beneath = presenting;
+    switch (GetParam().ending) {
+    case Ending::LeavesFullScreen:
+        s.x.LeaveFullScreen(presenting);
+        break;
+    case Ending::AnotherWindowActivated:
+        s.x.Activate(other);
+        beneath = other;
+        break;
+    case Ending::Closes:
+        person.reset();
+        beneath = other;
+        break;
+    }
+    ExpectComesForwardAndCloses(s, shell, beneath, Clock::now(), "openbox");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openbox, BusyEnds,
+    ::testing::Values(BusyEnd{"LeavesFullScreen", Ending::LeavesFullScreen},
+                      BusyEnd{"AnotherWindowActivated", Ending::AnotherWindowActivated},
+                      BusyEnd{"Closes", Ending::Closes}),
+    [](const ::testing::TestParamInfo<BusyEnd> &info) { return std::string(info.param.name); });
+
 // A hand rests on Return in the person's window (a game, a terminal) while a
 // REMIND opens, and stays there as the person switches to the dialog with the
 // window manager: however long the server repeats the key, it presses nothing
