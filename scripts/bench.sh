@@ -60,13 +60,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ "$do_startup" = 1 ]; then
-  fifo="$work/displayfd"
+# A private Xvfb, its display number chosen by the server; DISPLAY names it.
+start_xvfb() { # name of its fifo
+  local fifo="$work/$1" num
   mkfifo "$fifo"
   Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   read -r num <"$fifo"
   export DISPLAY=":$num"
+}
+
+if [ "$do_startup" = 1 ]; then
+  start_xvfb displayfd
 
   # Byte counts, also for texts beyond ASCII.
   payload() { local LC_ALL=C; printf '%s:%d\n%s' "$1" "${#2}" "$2"; }
@@ -195,12 +200,7 @@ Restart needed: no"
 fi
 
 if [ "$do_bus" = 1 ] && command -v dbus-daemon >/dev/null; then
-  fifo="$work/displayfd-bus"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  read -r num <"$fifo"
-  export DISPLAY=":$num"
+  start_xvfb displayfd-bus
   dbus-daemon --session --nofork --print-address=3 --address="unix:path=$work/bus" \
     3>"$work/bus-address" &
   bus_pids+=($!)
@@ -234,12 +234,7 @@ fi
 
 launcher=/usr/libexec/at-spi-bus-launcher
 if [ "$do_a11y" = 1 ] && command -v dbus-daemon >/dev/null && [ -x "$launcher" ]; then
-  fifo="$work/displayfd-a11y"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  read -r num <"$fifo"
-  export DISPLAY=":$num"
+  start_xvfb displayfd-a11y
   dbus-daemon --session --nofork --print-address=3 --address="unix:path=$work/a11y-session" \
     3>"$work/a11y-address" &
   bus_pids+=($!)

@@ -9,6 +9,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/List.h>
+#include <X11/Xaw/TextP.h>
 
 #include <atk-bridge.h>
 #include <atk/atk.h>
@@ -425,6 +426,36 @@ bool EndsSentence(char32_t c) {
     return c == '.' || c == '!' || c == '?' || c == '\n';
 }
 
+// The lines as the text widget wraps them, over the whole text and not only
+// the part in view: each line's first position, found as the widget itself
+// builds its line table. Positions count characters, as the node's text does.
+std::vector<XawTextPosition> DrawnLineStarts(Widget w, int *lineHeight = nullptr) {
+    std::vector<XawTextPosition> starts;
+    if (!w || !XtIsSubclass(w, textWidgetClass) || !XtIsRealized(w))
+        return starts;
+    auto ctx = reinterpret_cast<TextWidget>(w);
+    XRectangle cursor{};
+    XawTextSinkGetCursorBounds(ctx->text.sink, &cursor);
+    int width =
+        ctx->text.wrap == XawtextWrapNever
+            ? 0x7fffffff
+            : std::max(0, static_cast<int>(ctx->core.width) - RHMargins(ctx) - cursor.width);
+    XawTextPosition position = 0, last = ctx->text.lastPos;
+    for (XawTextPosition guard = 0; guard <= last + 1; ++guard) {
+        starts.push_back(position);
+        XawTextPosition end = 0;
+        int drawnWidth = 0, height = 0;
+        XawTextSinkFindPosition(ctx->text.sink, position, ctx->text.left_margin, width,
+                                ctx->text.wrap == XawtextWrapWord, &end, &drawnWidth, &height);
+        if (lineHeight && height > 0)
+            *lineHeight = height;
+        if (end > last)
+            break;
+        position = end == position ? position + 1 : end;
+    }
+    return starts;
+}
+
 // The span of a unit around offset: [start, end).
 void Span(const std::u32string &t, gint offset, AtkTextBoundary boundary, std::size_t &start,
           std::size_t &end) {
@@ -501,18 +532,78 @@ gint GetCaretOffset(AtkText *) {
     return 0;
 }
 
+// The drawn line around offset, when the node is a text widget: [start, end).
+bool DrawnLine(Node *n, gint offset, std::size_t &start, std::size_t &end) {
+    std::vector<XawTextPosition> starts = DrawnLineStarts(n->widget);
+    if (starts.empty())
+        return false;
+    std::size_t size = n->text.size();
+    auto at = static_cast<XawTextPosition>(std::clamp<gint>(offset, 0, static_cast<gint>(size)));
+    auto line = std::upper_bound(starts.begin(), starts.end(), at) - 1;
+    start = std::min(static_cast<std::size_t>(*line), size);
+    end = line + 1 == starts.end() ? size : std::min(static_cast<std::size_t>(line[1]), size);
+    return true;
+}
+
+bool IsLineBoundary(AtkTextBoundary boundary) {
+    return boundary == ATK_TEXT_BOUNDARY_LINE_START || boundary == ATK_TEXT_BOUNDARY_LINE_END;
+}
+
 gchar *GetTextAtOffset(AtkText *text, gint offset, AtkTextBoundary boundary, gint *startOut,
                        gint *endOut) {
     Node *n = NodeOf(text);
     std::size_t start = 0, end = 0;
-    if (n)
+    if (n && !(IsLineBoundary(boundary) && DrawnLine(n, offset, start, end)))
         Span(n->text, offset, boundary, start, end);
     *startOut = static_cast<gint>(start);
     *endOut = static_cast<gint>(end);
     return n ? Encode(n->text, start, end) : g_strdup("");
 }
 
+// Where the widget draws the character: on the lines in view from the
+// widget's own line table, above or below them by whole lines; in the
+// window's or the screen's coordinates as it stands now.
+void GetCharacterExtents(AtkText *text, gint offset, gint *x, gint *y, gint *width, gint *height,
+                         AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    Node *n = NodeOf(text);
+    if (!n)
+        return;
+    int lineHeight = 0;
+    std::vector<XawTextPosition> starts = DrawnLineStarts(n->widget, &lineHeight);
+    if (starts.empty() || offset < 0 || offset > static_cast<gint>(n->text.size()))
+        return;
+    auto ctx = reinterpret_cast<TextWidget>(n->widget);
+    auto at = static_cast<XawTextPosition>(offset);
+    auto line = std::upper_bound(starts.begin(), starts.end(), at) - 1;
+    auto top = std::upper_bound(starts.begin(), starts.end(), ctx->text.lt.top) - 1;
+    int rows = static_cast<int>(line - top);
+    int lineY = ctx->text.margin.top + rows * lineHeight;
+    if (rows >= 0 && rows < ctx->text.lt.lines)
+        lineY = ctx->text.lt.info[rows].y;
+    int before = 0, through = 0, h = 0;
+    XawTextPosition reached = 0;
+    XawTextSinkFindDistance(ctx->text.sink, *line, ctx->text.left_margin, at, &before, &reached,
+                            &h);
+    XawTextSinkFindDistance(ctx->text.sink, *line, ctx->text.left_margin, at + 1, &through,
+                            &reached, &h);
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(n->widget, static_cast<Position>(ctx->text.left_margin + before),
+                      static_cast<Position>(lineY), &rx, &ry);
+    *x = rx;
+    *y = ry;
+    *width = std::max(0, through - before);
+    *height = lineHeight;
+    if (coords == ATK_XY_WINDOW && n->window && n->window->widget) {
+        Position sx = 0, sy = 0;
+        XtTranslateCoords(n->window->widget, 0, 0, &sx, &sy);
+        *x -= sx;
+        *y -= sy;
+    }
+}
+
 void TextInit(AtkTextIface *iface) {
+    iface->get_character_extents = GetCharacterExtents;
     iface->get_text = GetText;
     iface->get_character_count = GetCharacterCount;
     iface->get_character_at_offset = GetCharacterAtOffset;

@@ -13,13 +13,8 @@ namespace {
 
 class AccessibilityTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!bus) {
-            bus = std::make_unique<AccessibilityBus>();
-            UseAccessibilityBus(*bus);
-        }
-    }
-    static std::unique_ptr<AccessibilityBus> bus;
+    static void SetUpTestSuite() { bus = &ProcessAccessibilityBus(); }
+    static AccessibilityBus *bus;
 
     // The dialog on a display with a window manager, assistive technology on.
     Program &Start(const std::string &request,
@@ -38,11 +33,12 @@ protected:
         return tree;
     }
 
-    Session s{true};
+    // Room for a dialog at scale 2.
+    Session s{true, 2560, 1600};
     std::shared_ptr<_AtspiAccessible> app;
 };
 
-std::unique_ptr<AccessibilityBus> AccessibilityTest::bus;
+AccessibilityBus *AccessibilityTest::bus = nullptr;
 
 std::vector<std::string> Roles(const A11yNode &n) {
     std::vector<std::string> roles;
@@ -333,6 +329,119 @@ TEST_F(AccessibilityTest, SwitchedOnWhileTheDialogWaits) {
     EXPECT_TRUE(DoAction(*run));
     ExpectAnswer(s.Finish(), "RUNALL");
 }
+
+struct DrawnLines : NamedCase {
+    const char *locale;
+    std::string message; // long enough to wrap, with no line break of its own
+    const char *scale = "1";
+    bool moved = false; // the person moves the window before it is read
+};
+
+class LinesAsDrawn : public AccessibilityTest, public ::testing::WithParamInterface<DrawnLines> {};
+
+// Read line by line, the message gives the lines as the widget wraps them,
+// and each line's extents are where its ink is drawn.
+TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
+    RemindRequest r;
+    r.message = GetParam().message;
+    Start(r.Bytes(), {{"LC_ALL", GetParam().locale}, {"ORVUI_SCALE", GetParam().scale}});
+    A11yNode tree = Tree([&](const A11yNode &t) { return WindowNamed(t, r.title) != nullptr; });
+
+    const A11yNode *w = WindowNamed(tree, r.title);
+    ASSERT_NE(w, nullptr);
+    const A11yNode *message = w->Find("text");
+    ASSERT_NE(message, nullptr);
+    AtspiText *text = atspi_accessible_get_text_iface(message->object.get());
+    ASSERT_NE(text, nullptr);
+    gint count = atspi_text_get_character_count(text, nullptr);
+    if (GetParam().moved) {
+        // Read where it stood, then moved: what is read next is where it stands.
+        g_free(atspi_text_get_character_extents(text, 0, ATSPI_COORD_TYPE_SCREEN, nullptr));
+        ASSERT_TRUE(s.x.MoveTo(s.Main(), 40, 700));
+    }
+    struct Line {
+        gint start, end;
+        std::string content;
+        int top, height;
+    };
+    std::vector<Line> lines;
+    Window shell = s.Main();
+    Window textWindow = s.x.Widgets(shell).at(0);
+    Geometry g = s.x.Geom(textWindow);
+    for (gint at = 0; at < count;) {
+        AtspiTextRange *range =
+            atspi_text_get_text_at_offset(text, at, ATSPI_TEXT_BOUNDARY_LINE_START, nullptr);
+        ASSERT_NE(range, nullptr);
+        AtspiRect *box = atspi_text_get_character_extents(text, range->start_offset,
+                                                          ATSPI_COORD_TYPE_SCREEN, nullptr);
+        ASSERT_NE(box, nullptr);
+        lines.push_back({range->start_offset, range->end_offset, range->content, box->y - g.rootY,
+                         box->height});
+        g_free(box);
+        gint next = range->end_offset;
+        g_free(range->content);
+        g_free(range);
+        ASSERT_GT(next, at) << "no progress at " << at;
+        at = next;
+    }
+    g_object_unref(text);
+    ASSERT_GE(lines.size(), 3u) << "the message should wrap";
+    std::string joined;
+    for (const Line &l : lines)
+        joined += l.content;
+    EXPECT_EQ(joined, r.message);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].content.back(), ' ') << "line " << i << " breaks inside a word";
+        EXPECT_GT(lines[i + 1].top, lines[i].top);
+    }
+    // Right of the scroll bar, each line's rows hold ink and no ink lies outside them.
+    const int left = g.width / 10;
+    Ink ink = s.x.InkOf(textWindow, left, 0, g.width - left, g.height);
+    ASSERT_FALSE(ink.Empty());
+    auto inkInRow = [&](int row) {
+        int r0 = row - ink.y;
+        if (r0 < 0 || r0 >= ink.height)
+            return false;
+        for (int x = 0; x < ink.width; ++x)
+            if (ink.bits[static_cast<std::size_t>(r0 * ink.width + x)])
+                return true;
+        return false;
+    };
+    std::vector<bool> covered(static_cast<std::size_t>(g.height), false);
+    for (const Line &l : lines) {
+        bool any = false;
+        for (int y = l.top; y < l.top + l.height && y < g.height; ++y) {
+            if (y >= 0)
+                covered[static_cast<std::size_t>(y)] = true;
+            any = any || inkInRow(y);
+        }
+        EXPECT_TRUE(any) << "no ink where line '" << l.content << "' is said to be";
+    }
+    for (int y = 0; y < g.height; ++y)
+        EXPECT_FALSE(inkInRow(y) && !covered[static_cast<std::size_t>(y)])
+            << "ink in row " << y << " belongs to no line";
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+const std::string kWrappedMessage =
+    "Your administrator has scheduled several updates for this computer, among them a new "
+    "version of the web browser and of the office suite. Run them now, or choose when to be "
+    "reminded: the list beside the button offers delays from one minute to five days.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinesAsDrawn,
+    ::testing::Values(
+        DrawnLines{{"C"}, "C", kWrappedMessage},
+        DrawnLines{{"Utf8"},
+                   "de_DE.UTF-8",
+                   "Ihr Administrator hat mehrere Aktualisierungen für diesen Computer geplant, "
+                   "darunter eine neue Version des Browsers – Größe 72 MB – und des Büropakets. "
+                   "Führen Sie sie jetzt aus, oder wählen Sie, wann Sie erinnert werden möchten: "
+                   "die Liste bietet Fristen von einer Minute bis zu fünf Tagen."},
+        DrawnLines{{"Scale2"}, "C", kWrappedMessage, "2"},
+        DrawnLines{{"Moved"}, "C", kWrappedMessage, "1", true}),
+    CaseName());
 
 struct OffCase : NamedCase {
     std::function<std::vector<std::pair<std::string, std::string>>()> vars;

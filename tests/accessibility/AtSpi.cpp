@@ -145,6 +145,14 @@ bool AccessibilityBus::SetEnabled(bool on) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+AccessibilityBus &ProcessAccessibilityBus() {
+    // Ended at exit, with its daemons.
+    static AccessibilityBus bus;
+    static const bool used = (UseAccessibilityBus(bus), true);
+    (void)used;
+    return bus;
+}
+
 AccessibilityBus::~AccessibilityBus() {
     EndGroup(launcher_);
     EndGroup(daemon_);

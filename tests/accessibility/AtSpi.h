@@ -69,6 +69,8 @@ struct A11yNode {
 
 // Talks to the registry on the bus of the given AccessibilityBus; once per process.
 void UseAccessibilityBus(const AccessibilityBus &bus);
+// The test program's one accessibility bus, started and talked to on first use.
+AccessibilityBus &ProcessAccessibilityBus();
 
 // Orca with its debug output on a terminal (it writes its log line by line
 // only there), on the given display and bus, with fresh preferences.
