@@ -23,6 +23,9 @@ struct Kept {
 Display *gDisplay = nullptr;
 std::vector<Kept> gKept;
 XtIntervalId gPending = 0;
+// Others follow the same notices.
+XtEventDispatchProc gPreviousScreen = nullptr, gPreviousRandr = nullptr;
+int gRandrEvent = 0;
 
 // The frame a window manager put around the window, or the window itself.
 bool OuterRectangle(Display *display, Window w, ScreenArea &outer) {
@@ -88,6 +91,10 @@ Boolean OnRandrNotice(XEvent *event) {
         gPending = XtAppAddTimeOut(XtDisplayToApplicationContext(gDisplay), cSettleMs,
                                    CheckKeptWindows, nullptr);
     }
+    XtEventDispatchProc previous =
+        event->type == gRandrEvent + RRScreenChangeNotify ? gPreviousScreen : gPreviousRandr;
+    if (previous)
+        previous(event);
     return True;
 }
 
@@ -103,8 +110,10 @@ void KeepOnAMonitor(Widget shell, PlaceShell place) {
         XRRSelectInput(display, DefaultRootWindow(display),
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
                            RROutputChangeNotifyMask);
-        XtSetEventDispatcher(display, eventBase + RRScreenChangeNotify, OnRandrNotice);
-        XtSetEventDispatcher(display, eventBase + RRNotify, OnRandrNotice);
+        gRandrEvent = eventBase;
+        gPreviousScreen =
+            XtSetEventDispatcher(display, eventBase + RRScreenChangeNotify, OnRandrNotice);
+        gPreviousRandr = XtSetEventDispatcher(display, eventBase + RRNotify, OnRandrNotice);
     }
     if (display != gDisplay)
         return;

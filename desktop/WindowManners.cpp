@@ -4,6 +4,7 @@
 #include "desktop/WindowManners.h"
 
 #include "desktop/ErrorTrap.h"
+#include "desktop/PersonBusy.h"
 
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
@@ -11,10 +12,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,11 +27,18 @@ const unsigned long cFocusGraceMs = 750;
 
 const long cSourcePager = 2; // a request on the user's behalf
 
-// Window managers map a new window at once, unless they hold it back: i3
-// keeps new windows unmapped behind a full-screen one.
-const unsigned long cMapWaitMs = 400;
-
 bool gSticky = false;
+
+// Opened while the person was busy or typing: they wait, asking for
+// attention, until the person is free.
+std::vector<Window> gQuiet;
+
+bool Quiet(Window w) {
+    for (Window q : gQuiet)
+        if (q == w)
+            return true;
+    return false;
+}
 
 // The display of the windows whose focus is checked late; set when one maps.
 Display *gMannersDisplay = nullptr;
@@ -182,6 +192,33 @@ void DemandAttentionUnlessFocused(XtPointer client_data, XtIntervalId *) {
     XtAddEventHandler(shell, FocusChangeMask, False, OnFocusIn, nullptr);
 }
 
+void ActivateNow(Widget shell) {
+    Display *display = XtDisplay(shell);
+    Window w = XtWindow(shell);
+    if (EwmhWindowManager(display)) {
+        Time now = ServerTime(shell);
+        // What a quiet open held back: the person may be interrupted now.
+        long userTime = static_cast<long>(now);
+        XChangeProperty(display, w, Intern(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char *>(&userTime), 1);
+        SendToRoot(display, w, Intern(display, "_NET_WM_STATE"), 1,
+                   static_cast<long>(Intern(display, "_NET_WM_STATE_ABOVE")), 0);
+        SendToRoot(display, w, Intern(display, "_NET_ACTIVE_WINDOW"), cSourcePager,
+                   static_cast<long>(now), 0);
+    }
+    XFlush(display);
+    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), cFocusGraceMs,
+                    DemandAttentionUnlessFocused, reinterpret_cast<XtPointer>(uintptr_t{w}));
+}
+
+// Keyed by the window: the preview may be gone by the time the person is free.
+void ComeForward(Display *display, Window w) {
+    Widget shell = XtWindowToWidget(display, w);
+    gQuiet.erase(std::remove(gQuiet.begin(), gQuiet.end(), w), gQuiet.end());
+    if (shell && !HasFocus(display, w))
+        ActivateNow(shell);
+}
+
 void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
     if (event->type != MapNotify)
         return;
@@ -192,29 +229,16 @@ void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
     bool ewmh = EwmhWindowManager(display);
     if (!ewmh && !Framed(display, w))
         return; // no window manager: the keyboard follows the pointer as it always did
+    if (Quiet(w)) {
+        CallWhenFree(display, w, ComeForward);
+        return;
+    }
     if (ewmh)
         SendToRoot(display, w, Intern(display, "_NET_ACTIVE_WINDOW"), cSourcePager,
                    static_cast<long>(ServerTime(shell)), 0);
     XFlush(display);
     XtAppAddTimeOut(XtWidgetToApplicationContext(shell), cFocusGraceMs,
                     DemandAttentionUnlessFocused, reinterpret_cast<XtPointer>(uintptr_t{w}));
-}
-
-// Held back unmapped: the activation request is what makes such a window
-// manager show it (i3 leaves full screen for it).
-void ActivateIfHeldBack(XtPointer client_data, XtIntervalId *) {
-    Window w = static_cast<Window>(reinterpret_cast<uintptr_t>(client_data));
-    Widget shell = gMannersDisplay ? XtWindowToWidget(gMannersDisplay, w) : nullptr;
-    if (!shell)
-        return;
-    Display *display = XtDisplay(shell);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsUnmapped ||
-        !EwmhWindowManager(display) || !Framed(display, w))
-        return;
-    SendToRoot(display, w, Intern(display, "_NET_ACTIVE_WINDOW"), cSourcePager,
-               static_cast<long>(ServerTime(shell)), 0);
-    XFlush(display);
 }
 
 } // namespace
@@ -230,8 +254,31 @@ void SetWindowManners(Widget shell) {
     XtVaSetValues(shell, XtNinput, True, nullptr);
     static const char *const type[] = {"_NET_WM_WINDOW_TYPE_DIALOG"};
     SetAtoms(display, w, "_NET_WM_WINDOW_TYPE", type, 1);
-    static const char *const state[] = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY"};
-    SetAtoms(display, w, "_NET_WM_STATE", state, gSticky ? 2 : 1);
+    // Busy: neither above a full-screen window nor with the keyboard; typing:
+    // above, but without the keyboard. Either way it asks for attention. Only
+    // a window manager that speaks EWMH acts on any of it.
+    const bool ewmh = EwmhWindowManager(display);
+    const bool busy = ewmh && PersonBusy();
+    const bool quiet = ewmh && (busy || PersonTyping());
+    const char *state[3];
+    int states = 0;
+    if (!busy)
+        state[states++] = "_NET_WM_STATE_ABOVE";
+    if (quiet)
+        state[states++] = "_NET_WM_STATE_DEMANDS_ATTENTION";
+    if (gSticky)
+        state[states++] = "_NET_WM_STATE_STICKY";
+    SetAtoms(display, w, "_NET_WM_STATE", state, states);
+    if (quiet) {
+        XtVaSetValues(shell, XtNurgency, True, nullptr);
+        // Zero: the window manager must not give it the keyboard at map.
+        long never = 0;
+        XChangeProperty(display, w, Intern(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char *>(&never), 1);
+        if (!Quiet(w))
+            gQuiet.push_back(w);
+        XtAddEventHandler(shell, FocusChangeMask, False, OnFocusIn, nullptr);
+    }
     if (gSticky) {
         // Window managers that ignore the state read the desktop instead.
         long everyDesktop = 0xFFFFFFFF;
@@ -247,6 +294,4 @@ void SetWindowManners(Widget shell) {
 void ActivateWhenMapped(Widget shell) {
     XtAddEventHandler(shell, StructureNotifyMask, False, OnMapped, nullptr);
     gMannersDisplay = XtDisplay(shell);
-    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), cMapWaitMs, ActivateIfHeldBack,
-                    reinterpret_cast<XtPointer>(uintptr_t{XtWindow(shell)}));
 }

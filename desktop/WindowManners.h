@@ -11,12 +11,15 @@
 void StickToEveryWorkspace();
 
 // Before the window is first mapped: window type and state, the process and
-// host, and that it takes keyboard input.
+// host, and that it takes keyboard input. While the person is busy or typing
+// it opens quietly: without the keyboard, asking for attention, and while
+// busy not above other windows.
 void SetWindowManners(Widget shell);
 
-// Once the window manager has mapped the window: asks it to activate the
-// window; where it still lacks the keyboard a moment later, flags it urgent.
-// Without a window manager nothing changes.
+// Once the window manager has mapped the window (a quiet one: once the person
+// is free), asks it to raise and activate the window; where it still lacks
+// the keyboard a moment later, flags it urgent. Without a window manager
+// nothing changes.
 void ActivateWhenMapped(Widget shell);
 
 // The server's time now, read from the notice of a property change the window

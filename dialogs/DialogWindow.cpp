@@ -9,6 +9,7 @@
 #include "desktop/MonitorChanges.h"
 #include "desktop/Monitors.h"
 #include "desktop/Palette.h"
+#include "desktop/PersonBusy.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
@@ -166,6 +167,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     StartColorScheme(toplevel, AppearanceOf(bus::AskSession(cSessionBusTimeoutMs)));
     bus::SetListener(bus::Change::Appearance, AppearanceChanged);
     ApplyDisplayScale(toplevel);
+    WatchThePerson(toplevel, bus::AskSession(cSessionBusTimeoutMs));
     if (bus::WatchDescriptor() >= 0)
         XtAppAddInput(app_context, bus::WatchDescriptor(),
                       reinterpret_cast<XtPointer>(XtInputReadMask), SessionBusReadable, nullptr);
@@ -237,7 +239,7 @@ void CenterDialogOnDisplay(Widget w) {
     Dimension width = 0, height = 0;
     XtVaGetValues(w, XtNwidth, &width, XtNheight, &height, nullptr);
     Screen *screen = DefaultScreenOfDisplay(XtDisplay(w));
-    ScreenArea area = DialogArea(XtDisplay(w), screen);
+    ScreenArea area = QuietDialogArea(XtDisplay(w), screen);
     int x = area.x + (area.width - width) / 2;
     int y = area.y + (area.height - height) / 2;
     // Both at once, so the window moves in one step.

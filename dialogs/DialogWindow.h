@@ -59,7 +59,8 @@ int ShiftFromDefaultPlace(Widget aligned);
 void RightAlignUnder(Widget button, Widget text);
 void CenterUnder(Widget button, Widget above);
 
-// Centres a shell on the monitor that holds the pointer; with one monitor, on the screen.
+// Centres a shell on the monitor that holds the pointer (on one free of a full-screen
+// window with the keyboard, when there is one); with one monitor, on the screen.
 void CenterDialogOnDisplay(Widget w);
 void SetDeleteWindowProtocol(Widget shell);
 // Creates the windows without showing them, so that the window is centred and

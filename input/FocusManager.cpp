@@ -10,6 +10,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
+#include <X11/XKBlib.h>
 #include <X11/Xaw/List.h>
 #include <X11/Xaw/Viewport.h>
 
@@ -29,9 +30,12 @@ struct KeyWindow {
     std::string closeAction;
     // The message text that the paging keys scroll, or null.
     Widget reading = nullptr;
-    // Server time of the last map; keys are dropped while unmapped.
-    bool mapTimeKnown = false;
-    uint32 mapTime = 0;
+    // Server time the window last got the keyboard; keys are dropped without it.
+    bool hasKeyboard = false;
+    uint32 keyboardTime = 0;
+    // Keys already down then (XQueryKeymap's bits): they belong to another
+    // window until released.
+    char held[32] = {};
 };
 
 std::vector<std::unique_ptr<KeyWindow>> gKeyWindows;
@@ -173,11 +177,17 @@ void MoveFocus(KeyWindow &k, int step) {
     }
 }
 
-// The first second after a map; until the map's time is known, too.
+bool Held(const KeyWindow &k, unsigned int keycode) {
+    return keycode < 256 && (k.held[keycode / 8] >> (keycode % 8)) & 1;
+}
+
+// The first second after the window got the keyboard, and a key held since before.
 bool Guarded(const KeyWindow &k, XEvent *event) {
-    if (!k.mapTimeKnown || !event || (event->type != KeyPress && event->type != KeyRelease))
+    if (!k.hasKeyboard || !event || (event->type != KeyPress && event->type != KeyRelease))
         return true;
-    auto since = static_cast<int32>(static_cast<uint32>(event->xkey.time) - k.mapTime);
+    if (event->type == KeyPress && Held(k, event->xkey.keycode))
+        return true;
+    auto since = static_cast<int32>(static_cast<uint32>(event->xkey.time) - k.keyboardTime);
     return since < cKeyGuardMilliseconds;
 }
 
@@ -299,14 +309,57 @@ XtActionsRec focusActions[] = {
     {const_cast<char *>("GuardedAction"), GuardedAction},
 };
 
-// A map starts the guard, timed by the server's clock, which key events carry too.
-void TrackMapping(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
+void GotKeyboard(Widget shell, KeyWindow &k, uint32 time) {
+    if (k.hasKeyboard)
+        return;
+    k.hasKeyboard = true;
+    k.keyboardTime = time;
+    XQueryKeymap(XtDisplay(shell), k.held);
+}
+
+bool PointerRootFocus(Display *display) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == PointerRoot;
+}
+
+// Getting the keyboard starts the guard, timed by the server's clock, which
+// key events carry too. The window manager's own grabs (Alt+Tab) leave the
+// keyboard where it was. Where the keyboard follows the pointer, entering the
+// window gets it.
+void TrackKeyboard(Widget w, XtPointer client_data, XEvent *event, Boolean *) {
     auto *k = static_cast<KeyWindow *>(client_data);
-    if (event->type == MapNotify) {
-        k->mapTime = static_cast<uint32>(ServerTime(w));
-        k->mapTimeKnown = true;
-    } else if (event->type == UnmapNotify) {
-        k->mapTimeKnown = false;
+    switch (event->type) {
+    case FocusIn:
+        if (event->xfocus.mode != NotifyGrab && event->xfocus.mode != NotifyUngrab &&
+            event->xfocus.detail != NotifyInferior && event->xfocus.detail != NotifyPointerRoot &&
+            event->xfocus.detail != NotifyDetailNone)
+            GotKeyboard(w, *k, static_cast<uint32>(ServerTime(w)));
+        break;
+    case FocusOut:
+        if (event->xfocus.mode != NotifyGrab && event->xfocus.mode != NotifyUngrab &&
+            event->xfocus.detail != NotifyInferior)
+            k->hasKeyboard = false;
+        break;
+    case EnterNotify:
+        if (event->xcrossing.detail != NotifyInferior && PointerRootFocus(XtDisplay(w)))
+            GotKeyboard(w, *k, static_cast<uint32>(event->xcrossing.time));
+        break;
+    case LeaveNotify:
+        if (event->xcrossing.detail != NotifyInferior && PointerRootFocus(XtDisplay(w)))
+            k->hasKeyboard = false;
+        break;
+    case KeyRelease:
+        if (event->xkey.keycode < 256)
+            k->held[event->xkey.keycode / 8] &=
+                static_cast<char>(~(1 << (event->xkey.keycode % 8)));
+        break;
+    case UnmapNotify:
+        k->hasKeyboard = false;
+        break;
+    default:
+        break;
     }
 }
 
@@ -358,6 +411,9 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
     if (!actionsAdded) {
         actionsAdded = true;
         XtAppAddActions(XtWidgetToApplicationContext(shell), focusActions, XtNumber(focusActions));
+        // A held key's repeats come without releases, so its one release is real.
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(XtDisplay(shell), True, &supported);
     }
     gKeyWindows.push_back(std::make_unique<KeyWindow>());
     KeyWindow *k = gKeyWindows.back().get();
@@ -376,7 +432,10 @@ void ManageKeyboard(Widget shell, std::initializer_list<Widget> focusable, Widge
     // bindings no key at all, not even those that reach its window.
     XtSetKeyboardFocus(shell, shell);
     RouteKeysToShell(shell, shell);
-    XtAddEventHandler(shell, StructureNotifyMask, False, TrackMapping, k);
+    XtAddEventHandler(shell,
+                      StructureNotifyMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask |
+                          KeyReleaseMask,
+                      False, TrackKeyboard, k);
     std::vector<Widget> parents;
     for (Widget w : k->widgets) {
         Widget parent = XtParent(Frame(w));

@@ -6,9 +6,10 @@
 // arrow keys, Home and End move the list's selection, Escape closes the window
 // as the window manager would. Page Up and Page Down scroll the window's
 // message, and so do Home and End while the list has no focus. Every key is
-// dropped during the first second after the window is mapped: someone typing
-// in another window must not answer a dialog that has just come up under their
-// hands, nor move its message away from the start before it is read.
+// dropped during the first second after the window gets the keyboard, and a
+// key already down then until it is released: someone typing in another
+// window must not answer a dialog that has just come up under their hands,
+// nor move its message away from the start before it is read.
 
 #include <X11/Intrinsic.h>
 

@@ -214,8 +214,9 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
     EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview")));
     EXPECT_TRUE(StaysSilent(*s.program, 500ms)) << "closing the preview must not answer";
 
-    // Open again, close by Return on Hide.
-    ASSERT_TRUE(s.x.Focus(shell));
+    // Open again, close by Return on Hide. The main window gets the keyboard
+    // anew, and with it the first second's guard.
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     s.x.PressKey("Return");
     popup = s.Preview();
     ASSERT_NE(popup, 0u) << "the preview did not open a second time\n" << s.Finish();
@@ -226,12 +227,12 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
 
     // Open a third time and leave it open: Tab in the main window passes over the
     // insensitive preview button.
-    ASSERT_TRUE(s.x.Focus(shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     s.x.PressKey("Return");
     popup = s.Preview();
     ASSERT_NE(popup, 0u) << s.Finish();
     ASSERT_TRUE(s.x.MoveTo(popup, 0, 0));
-    ASSERT_TRUE(s.x.Focus(shell));
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     std::vector<size_t> seen;
     for (int i = 0; i < 4; ++i) {
         s.x.PressKey("Tab");
@@ -244,6 +245,28 @@ TEST(Keyboard, PreviewWindowOpensClosesAndIsSkippedWhileOpen) {
     s.x.PressKey("Tab");
     s.x.PressKey("Return");
     ExpectAnswer(s.Finish(), "CANCEL");
+}
+
+// Opening the preview with Return is answering the dialog, not typing in
+// another window: the preview opens with the keyboard, not quietly.
+TEST(Keyboard, PreviewOpenedWithReturnTakesTheKeyboardAtOnce) {
+    Session s(true);
+    s.Start(Action(":PREVIEW:CANCEL").Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    s.x.Activate(shell);
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 5s, s.program.get()));
+    std::this_thread::sleep_for(kPastTheGuard);
+    s.x.PressKey("Tab", true); // back from Cancel to the preview button
+    s.x.PressKey("Return");
+    Window popup = s.Preview();
+    ASSERT_NE(popup, 0u) << "Return did not open the preview\n" << s.Finish();
+    EXPECT_FALSE(s.x.Urgent(popup)) << "the preview opened quietly";
+    EXPECT_NE(s.x.Cardinal(popup, "_NET_WM_USER_TIME"), 0);
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(popup); }, 1s, s.program.get()))
+        << "the preview waited for the keys to rest";
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
 }
 
 // Keys that arrive within 0.3 s of the map are dropped, not kept for later.
@@ -284,6 +307,58 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, KeyGuard,
     ::testing::Values(Early{"RemindReturn", Remind().Bytes(), "OrvUI", false, "REMIND:7200"},
                       Early{"ActionReturn", Action(":CANCEL").Bytes(), "OrvUI", false, "CANCEL"},
+                      Early{"ProgressCtrlH", ProgressRequest{}.Bytes(), "ORVProgress", true, "OK"}),
+    CaseName());
+
+// The guard counts from the moment the window gets the keyboard, not from its
+// map: a dialog that waited without it (the person was busy) drops the first
+// second's keys once it has it. No window manager: only the test gives it the
+// keyboard.
+TEST(KeyGuard, CountsFromTheKeyboardNotFromTheMap) {
+    Session s(false);
+    s.Start(Remind().Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    // Waiting unfocused past the first second.
+    std::this_thread::sleep_for(kPastTheGuard);
+    ASSERT_TRUE(s.x.Focus(shell));
+    auto focused = Clock::now();
+    s.x.PressKey("Return");
+    ASSERT_LT(SecondsSince(focused), 0.3) << "the key came too late to test the guard";
+    EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "a key in the first second answered";
+    s.x.PressKey("Return");
+    ExpectAnswer(s.Finish(), "REMIND:7200");
+}
+
+// A key already down when the window gets the keyboard (a hand resting on it
+// in another program) presses nothing, however long the server repeats it,
+// until it is let go; the same key pressed anew counts.
+class HeldKey : public ::testing::TestWithParam<Early> {};
+
+TEST_P(HeldKey, PressesNothingUntilReleased) {
+    Session s(false);
+    s.Start(GetParam().request);
+    Window shell = s.x.AwaitViewable(XClient::ByClass(GetParam().cls, "ORVagentPreview"));
+    ASSERT_NE(shell, 0u) << s.Finish();
+    const char *key = GetParam().ctrlH ? "h" : "Return";
+    if (GetParam().ctrlH)
+        s.x.KeyDown("Control_L");
+    s.x.KeyDown(key);
+    ASSERT_TRUE(s.x.Focus(shell));
+    EXPECT_TRUE(StaysSilent(*s.program, 2500ms)) << "the held key pressed the dialog";
+    s.x.KeyUp(key);
+    if (GetParam().ctrlH)
+        s.x.KeyUp("Control_L");
+    if (GetParam().ctrlH)
+        s.x.CtrlH();
+    else
+        s.x.PressKey("Return");
+    ExpectAnswer(s.Finish(), GetParam().answerLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, HeldKey,
+    ::testing::Values(Early{"RemindReturn", Remind().Bytes(), "OrvUI", false, "REMIND:7200"},
                       Early{"ProgressCtrlH", ProgressRequest{}.Bytes(), "ORVProgress", true, "OK"}),
     CaseName());
 

@@ -247,7 +247,8 @@ void PreviewKeys(Session &s, const Place &p) {
     PressEndKey(s, p);
     EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview"), 3s)) << "the preview stayed";
     EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "closing the preview answered";
-    ASSERT_TRUE(s.x.Focus(shell));
+    // The main window gets the keyboard anew, and with it the first second's guard.
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
     s.x.PressKey("Escape");
     ExpectAnswer(s.Finish(), "CLOSED");
 }

@@ -946,7 +946,7 @@ XClient::Match XClient::ByName(const std::string &name) {
     return [name](const ClassHint &h) { return h.name == name; };
 }
 
-void XClient::Walk(Window w, const Match &match, std::vector<Window> &found) {
+void XClient::Walk(Window w, const Match &match, std::vector<Window> &found, bool viewableOnly) {
     XClassHint hint{};
     if (XGetClassHint(dpy_, w, &hint)) {
         ClassHint h{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
@@ -956,14 +956,27 @@ void XClient::Walk(Window w, const Match &match, std::vector<Window> &found) {
             XFree(hint.res_class);
         XWindowAttributes a;
         if (match(h)) {
-            if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable)
+            if (!viewableOnly || (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable))
                 found.push_back(w);
             return; // its own subwindows are no clients
         }
         // Some window managers (i3) name their frames too; the client is inside.
     }
     for (Window c : Children(w))
-        Walk(c, match, found);
+        Walk(c, match, found, viewableOnly);
+}
+
+Window XClient::AwaitCreated(const Match &match, Program *alive, std::chrono::milliseconds bound) {
+    Window found = None;
+    WaitFor(
+        [&] {
+            std::vector<Window> all;
+            Walk(DefaultRootWindow(dpy_), match, all, false);
+            found = all.size() == 1 ? all[0] : None;
+            return found != None;
+        },
+        bound, alive);
+    return found;
 }
 
 std::vector<Window> XClient::FindClients(const Match &match) {
@@ -1170,6 +1183,138 @@ void XClient::PressKey(const std::string &keysym, bool shift, bool ctrl) {
     if (ctrl)
         XTestFakeKeyEvent(dpy_, ctrlKey, False, CurrentTime);
     XSync(dpy_, False);
+}
+
+void XClient::KeyDown(const std::string &keysym) {
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True,
+                      CurrentTime);
+    XSync(dpy_, False);
+}
+
+void XClient::KeyUp(const std::string &keysym) {
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False,
+                      CurrentTime);
+    XSync(dpy_, False);
+}
+
+KeyRecorder::KeyRecorder(const std::string &display, int x, int y, int width, int height) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_)
+        throw std::runtime_error("cannot open display " + display);
+    XSetWindowAttributes a{};
+    a.background_pixel = WhitePixel(dpy_, DefaultScreen(dpy_));
+    a.event_mask = KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWBackPixel | CWEventMask, &a);
+    XClassHint hint{const_cast<char *>("person"), const_cast<char *>("OrvTestPerson")};
+    XSetClassHint(dpy_, window_, &hint);
+    XStoreName(dpy_, window_, "Person");
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(dpy_, window_, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = x;
+    size.y = y;
+    size.width = width;
+    size.height = height;
+    XSetWMNormalHints(dpy_, window_, &size);
+    // A program that goes full screen says it takes the state.
+    Atom deleteWindow = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(dpy_, window_, &deleteWindow, 1);
+    XMapWindow(dpy_, window_);
+    XSync(dpy_, False);
+    for (auto end = Clock::now() + 15s; Clock::now() < end;) {
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(dpy_, window_, &wa) && wa.map_state == IsViewable)
+            break;
+        Read();
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+KeyRecorder::~KeyRecorder() {
+    if (dpy_)
+        XCloseDisplay(dpy_);
+}
+
+void KeyRecorder::Read() {
+    while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == KeyPress && e.xkey.window == window_) {
+            KeySym sym = XLookupKeysym(&e.xkey, 0);
+            const char *name = XKeysymToString(sym);
+            presses_.push_back(name ? name : "?");
+        }
+    }
+}
+
+const std::vector<std::string> &KeyRecorder::Presses() {
+    Read();
+    return presses_;
+}
+
+bool KeyRecorder::AwaitPresses(size_t count, std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    for (;;) {
+        Read();
+        if (presses_.size() >= count)
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()));
+    }
+}
+
+std::vector<std::string> Typist::Keysyms(const std::string &text) {
+    std::vector<std::string> keysyms;
+    for (char c : text) {
+        if (c == ' ')
+            keysyms.push_back("space");
+        else if (c == '\n')
+            keysyms.push_back("Return");
+        else
+            keysyms.push_back(std::string(1, c));
+    }
+    return keysyms;
+}
+
+Typist::Typist(const std::string &display, std::string text, std::chrono::milliseconds interval) {
+    thread_ = std::thread([this, display, text, interval] {
+        Display *dpy = XOpenDisplay(display.c_str());
+        if (!dpy)
+            return;
+        auto next = Clock::now();
+        for (const std::string &keysym : Keysyms(text)) {
+            std::this_thread::sleep_until(next);
+            KeyCode key = XKeysymToKeycode(dpy, XStringToKeysym(keysym.c_str()));
+            XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+            XSync(dpy, False);
+            last_ = Clock::now();
+            next += interval;
+        }
+        XCloseDisplay(dpy);
+    });
+}
+
+Typist::~Typist() {
+    Finish();
+}
+
+Clock::time_point Typist::Finish() {
+    if (!finished_) {
+        finished_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    return last_;
 }
 
 void XClient::Wheel(Window w, int button, bool shift) {
@@ -1447,6 +1592,17 @@ void XClient::SetFullScreen(Window w) {
     AskWindowManager(
         w, "_NET_WM_STATE",
         {1, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0, 1});
+}
+
+void XClient::LeaveFullScreen(Window w) {
+    AskWindowManager(
+        w, "_NET_WM_STATE",
+        {0, static_cast<long>(XInternAtom(dpy_, "_NET_WM_STATE_FULLSCREEN", False)), 0, 1});
+}
+
+bool XClient::FullScreen(Window w) {
+    auto state = Atoms(w, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
 }
 
 bool XClient::Viewable(Window w) {

@@ -274,6 +274,10 @@ public:
 
     // Viewable client windows (those with WM_CLASS) that match, in tree order.
     std::vector<Window> FindClients(const Match &match);
+    // Waits until a matching client window exists, mapped or not (a window
+    // manager may hold it back unmapped): 0 after the bound.
+    Window AwaitCreated(const Match &match, Program *alive = nullptr,
+                        std::chrono::milliseconds bound = 30s);
     // Waits until exactly one matching window is viewable and its layout holds still.
     Window Await(const Match &match, Program *alive = nullptr,
                  std::chrono::milliseconds bound = 30s);
@@ -306,6 +310,10 @@ public:
     // Asks the window manager to make a window full-screen (_NET_WM_STATE_FULLSCREEN),
     // as the application's own full-screen key would.
     void SetFullScreen(Window w);
+    // Asks it to take the window out of full screen again.
+    void LeaveFullScreen(Window w);
+    // Whether the window is in the full-screen state.
+    bool FullScreen(Window w);
     // The window is viewable: mapped, and so are its ancestors.
     bool Viewable(Window w);
     // The keyboard focus is on the window or inside it.
@@ -334,6 +342,9 @@ public:
     // Presses and releases one key, named by its keysym ("Tab", "Return", "space"...),
     // with Shift or Ctrl held when asked.
     void PressKey(const std::string &keysym, bool shift = false, bool ctrl = false);
+    // Presses a key without releasing it, as a hand resting on it; and lets it go.
+    void KeyDown(const std::string &keysym);
+    void KeyUp(const std::string &keysym);
     // Gives a top-level window the keyboard focus, as a click on it would under a
     // window manager, and waits until the server reports it.
     bool Focus(Window w);
@@ -373,8 +384,50 @@ public:
 private:
     // A client message about w to the root, as EWMH asks of window managers.
     void AskWindowManager(Window w, const char *type, std::initializer_list<long> data);
-    void Walk(Window w, const Match &match, std::vector<Window> &found);
+    void Walk(Window w, const Match &match, std::vector<Window> &found, bool viewableOnly = true);
     _XDisplay *dpy_ = nullptr;
+};
+
+// The person's own program: a top-level window on a connection of its own
+// (class OrvTestPerson) that records every key it receives.
+class KeyRecorder {
+public:
+    KeyRecorder(const std::string &display, int x, int y, int width, int height);
+    ~KeyRecorder();
+    KeyRecorder(const KeyRecorder &) = delete;
+    KeyRecorder &operator=(const KeyRecorder &) = delete;
+    Window Id() const { return window_; }
+    // The keysym names of the presses received so far, in order; reads what has
+    // arrived without waiting.
+    const std::vector<std::string> &Presses();
+    // Waits for the presses to number at least count, woken by the connection.
+    bool AwaitPresses(size_t count, std::chrono::milliseconds bound = 5s);
+
+private:
+    void Read();
+    _XDisplay *dpy_ = nullptr;
+    Window window_ = 0;
+    std::vector<std::string> presses_;
+};
+
+// A person typing a text through XTest, one key every interval, on a thread and
+// a connection of its own, so that the test can look at the screen meanwhile.
+// Letters, digits, blanks (space) and line breaks (Return) only.
+class Typist {
+public:
+    Typist(const std::string &display, std::string text, std::chrono::milliseconds interval);
+    ~Typist();
+    Typist(const Typist &) = delete;
+    Typist &operator=(const Typist &) = delete;
+    // Waits until every key is typed; when the last one went out.
+    Clock::time_point Finish();
+    // The keysym names the text types, in order.
+    static std::vector<std::string> Keysyms(const std::string &text);
+
+private:
+    std::thread thread_;
+    Clock::time_point last_;
+    bool finished_ = false;
 };
 
 // Another program's windows coming and going as fast as the server allows: a

@@ -6,6 +6,8 @@
 // window manager, and every run prints one row of the desktop table.
 #include "DialogTest.h"
 
+#include "tests/support/BusSupport.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -63,6 +65,13 @@ void Screenshot(const XServer &server, const std::string &wm) {
 
 class Desktop : public ::testing::TestWithParam<std::string> {};
 
+// A quiet dialog may stand above other windows only on a monitor the
+// full-screen window leaves free (the left one here).
+bool PlacedBesideFullScreen(Session &s, Window shell) {
+    Geometry f = s.x.Geom(s.x.Frame(shell));
+    return f.x >= kMonitorWidth;
+}
+
 TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     const std::string wm = GetParam();
     const bool ewmh = WindowManager::Ewmh(wm);
@@ -82,7 +91,6 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     s.Start(ProgressRequest{}.Bytes());
     Window shell = s.Main("ORVProgress");
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto mapped = Clock::now();
     const Geometry asked = s.x.Geom(shell);
     bool onTop = s.x.IsAbove(shell, busy);
     EXPECT_TRUE(onTop) << "the dialog opened beneath the busy window";
@@ -99,6 +107,8 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
         EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()))
             << "the flag stays after the user came to the dialog";
     }
+    // The guard counts from the keyboard's arrival.
+    auto keyboard = Clock::now();
     Placed left = PlacementOn(s.x, shell, 0, split);
     EXPECT_LE(std::abs(left.dx), 40);
     EXPECT_LE(std::abs(left.dy), 40);
@@ -107,7 +117,7 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     EXPECT_EQ(s.x.Geom(shell).width, asked.width);
     EXPECT_EQ(s.x.Geom(busy).width, busyWidth);
     Screenshot(s.server, wm);
-    std::this_thread::sleep_until(mapped + kKeyGuard);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
     s.x.CtrlH();
     Outcome first = s.Finish();
     ExpectAnswer(first, "OK");
@@ -136,49 +146,267 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     std::cout << "DESKTOP-ROW " << row.str() << std::endl;
 }
 
-// A full-screen window (a video, a presentation) has the keyboard when the
-// dialog appears: the dialog must still be seen above it.
-TEST_P(Desktop, DialogAppearsAboveAFullScreenWindow) {
-    const std::string wm = GetParam();
-    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
-    Window busy = s.x.OpenBusyWindow(40, 40, kMonitorWidth - 80, kMonitorHeight - 80);
-    ASSERT_NE(busy, 0u);
-    s.x.MovePointer(kPointerOffset, kPointerOffset);
-    if (WindowManager::Ewmh(wm))
-        s.x.Activate(busy);
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }));
-    if (WindowManager::Ewmh(wm)) {
-        s.x.SetFullScreen(busy);
-        ASSERT_TRUE(s.x.WaitFor([&] {
-            Geometry g = s.x.Geom(s.x.Frame(busy));
-            return g.width >= kMonitorWidth && g.height >= kMonitorHeight;
-        })) << wm
-            << " did not make the window full-screen";
-    }
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(busy); }));
+// What a person types while a dialog opens: letters, blanks and line breaks,
+// any of which would press the dialog's focused button.
+const char kSentence[] = "the quick brown fox jumps over the lazy dog\nand types on while a "
+                         "dialog opens\n";
+const auto kKeyInterval = 40ms;
+// Once the person stops (or leaves full screen): a second of rest, then the
+// window manager's answer to the activation.
+const auto kComesForward = 2s;
 
-    s.Start(ProgressRequest{}.Bytes());
-    Window shell = s.Main("ORVProgress");
-    ASSERT_NE(shell, 0u) << s.Finish();
-    bool seen = s.x.WaitFor([&] { return s.x.Viewable(shell) && s.x.IsAbove(shell, busy); }, 3s,
-                            s.program.get());
-    EXPECT_TRUE(seen) << wm << " keeps the dialog beneath the full-screen window";
-    auto state = s.x.Atoms(busy, "_NET_WM_STATE");
-    bool stillFull =
-        std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
-    std::cout << "FULLSCREEN-ROW | " << wm << " | " << (seen ? "above it" : "hidden")
-              << ", keyboard " << (s.x.HasFocus(shell) ? "to the dialog" : "elsewhere")
-              << ", the window " << (stillFull ? "stays full-screen" : "leaves full screen") << " |"
-              << std::endl;
-    if (seen) {
-        auto widgets = s.x.Widgets(shell);
-        ASSERT_EQ(widgets.size(), 2u);
-        s.x.Click(widgets[1]);
-        ExpectAnswer(s.Finish(), "OK");
-    } else {
+// The person's window, with the keyboard, under the pointer in the middle of
+// the left monitor, where a dialog opens.
+std::unique_ptr<KeyRecorder> OpenPersonsWindow(Session &s, const std::string &wm) {
+    auto person = std::make_unique<KeyRecorder>(s.server.Name(), 40, 40, kMonitorWidth - 80,
+                                                kMonitorHeight - 80);
+    s.x.MovePointer(kMonitorWidth / 2, kMonitorHeight / 2);
+    if (WindowManager::Ewmh(wm))
+        s.x.Activate(person->Id());
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(person->Id()); }))
+        << wm << " never gave the keyboard to the person's window";
+    return person;
+}
+
+// Every key typed reached the person's window, in order.
+void ExpectEveryKeyTyped(KeyRecorder &person, const std::string &text) {
+    auto typed = Typist::Keysyms(text);
+    EXPECT_TRUE(person.AwaitPresses(typed.size()));
+    EXPECT_EQ(person.Presses(), typed) << "keys were lost from the person's window";
+}
+
+// Once the person is free, the dialog holds the keyboard within two seconds,
+// on top, and Escape (past the guard) closes it.
+void ExpectComesForwardAndCloses(Session &s, Window shell, Window person, Clock::time_point free,
+                                 const std::string &wm) {
+    bool focused = s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 10s, s.program.get());
+    auto took = Clock::now() - free;
+    if (!focused) {
+        ADD_FAILURE() << wm << ": the dialog never got the keyboard";
         s.x.SendDeleteWindow(shell);
         ExpectAnswer(s.Finish(), "CLOSED");
+        return;
     }
+    EXPECT_LE(took, kComesForward + 100ms) << wm << ": the dialog came forward late";
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.IsAbove(shell, person); }, 3s, s.program.get()))
+        << wm << ": the dialog stayed beneath the person's window";
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
+    std::this_thread::sleep_for(kKeyGuard);
+    s.x.PressKey("Escape");
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+// Window managers that give the keyboard to the window under the pointer:
+// a dialog opening there gets the keys whatever it asks.
+bool PointerFocus(const std::string &wm) {
+    return wm == "twm";
+}
+
+// The person types on while a REMIND opens: nothing goes into the dialog,
+// nothing is lost, and once they stop it comes forward.
+TEST_P(Desktop, TypingGoesOnIntoThePersonsWindowWhileADialogOpens) {
+    const std::string wm = GetParam();
+    if (PointerFocus(wm))
+        GTEST_SKIP() << wm << " gives the keyboard to the window under the pointer";
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    auto person = OpenPersonsWindow(s, wm);
+    ASSERT_FALSE(HasFailure());
+
+    Typist typist(s.server.Name(), kSentence, kKeyInterval);
+    // Typing is under way when the agent asks.
+    ASSERT_TRUE(person->AwaitPresses(3));
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        << wm << ": the dialog does not ask for attention while the person types";
+    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    EXPECT_FALSE(s.x.HasFocus(shell)) << wm << ": the dialog took the keyboard mid-typing";
+    Clock::time_point stopped = typist.Finish();
+    ExpectEveryKeyTyped(*person, kSentence);
+    EXPECT_TRUE(s.program->Running() && s.program->OutputSoFar().empty())
+        << "the dialog answered for the person: " << s.program->OutputSoFar();
+    ExpectComesForwardAndCloses(s, shell, person->Id(), stopped, wm);
+}
+
+// The person presents: their window is full screen with the keyboard when a
+// dialog opens. It stays full screen and keeps the keys; the dialog waits
+// beneath or beside it, asking for attention, on a free monitor when there
+// is one, and comes forward once the window leaves full screen.
+TEST_P(Desktop, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
+    const std::string wm = GetParam();
+    if (!WindowManager::Ewmh(wm))
+        GTEST_SKIP() << wm << " has no full screen";
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    auto person = OpenPersonsWindow(s, wm);
+    ASSERT_FALSE(HasFailure());
+    const Window presenting = person->Id();
+    s.x.SetFullScreen(presenting);
+    ASSERT_TRUE(s.x.WaitFor([&] {
+        Geometry g = s.x.Geom(s.x.Frame(presenting));
+        return s.x.FullScreen(presenting) && g.width >= kMonitorWidth && g.height >= kMonitorHeight;
+    })) << wm
+        << " did not make the window full-screen";
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(presenting); }));
+
+    const std::string slides = "next slide\n";
+    Clock::time_point lastKey;
+    Window shell = 0;
+    {
+        Typist presenter(s.server.Name(), slides, 150ms);
+        s.Start(ProgressRequest{}.Bytes());
+        // i3 holds a window back unmapped behind a full-screen one.
+        shell = s.x.AwaitCreated(XClient::ByClass("ORVProgress"), s.program.get());
+        ASSERT_NE(shell, 0u) << s.Finish();
+        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+            << wm << ": the dialog does not ask for attention";
+        lastKey = presenter.Finish();
+    }
+    ExpectEveryKeyTyped(*person, slides);
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end())
+        << wm << ": a quiet dialog asks to be above the full-screen window";
+    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    // Long past the second of rest: still nothing interrupts the person.
+    bool interrupted = s.x.WaitFor(
+        [&] {
+            return s.x.HasFocus(shell) || !s.x.FullScreen(presenting) ||
+                   (s.x.Viewable(shell) && s.x.IsAbove(shell, presenting) &&
+                    !PlacedBesideFullScreen(s, shell));
+        },
+        2s, s.program.get());
+    EXPECT_FALSE(interrupted) << wm << ": the dialog interrupted the full-screen window";
+    EXPECT_TRUE(s.x.FullScreen(presenting)) << wm << " took the window out of full screen";
+    EXPECT_TRUE(s.x.HasFocus(presenting)) << wm << ": the full-screen window lost the keyboard";
+    const bool beside = s.x.Viewable(shell) && PlacementOn(s.x, shell, 1, true).inside;
+    if (wm == "openbox") {
+        Geometry f = s.x.Geom(s.x.Frame(shell)), p = s.x.Geom(s.x.Frame(presenting));
+        EXPECT_TRUE(beside) << "the dialog is not wholly on the monitor without the full-screen "
+                               "window: its frame at "
+                            << f.x << "," << f.y << " " << f.width << "x" << f.height
+                            << ", the full-screen one at " << p.x << "," << p.y << " " << p.width
+                            << "x" << p.height;
+    }
+    std::string file = ShotFile(wm + "-busy");
+    if (!file.empty())
+        RunTool({"import", "-window", "root", file}, s.server.Name());
+
+    Geometry frame = s.x.Geom(s.x.Frame(shell)), full = s.x.Geom(s.x.Frame(presenting));
+    s.x.LeaveFullScreen(presenting);
+    ASSERT_TRUE(s.x.WaitFor([&] { return !s.x.FullScreen(presenting); }, 5s));
+    Clock::time_point left = std::max(Clock::now(), lastKey + 1s);
+    std::cout << "BUSY-ROW | " << wm << " | "
+              << (s.x.Viewable(shell) ? (beside ? "beside it, on the free monitor" : "beneath it")
+                                      : "held back unmapped")
+              << ", asking for attention | dialog frame at " << frame.x << "," << frame.y
+              << ", full screen " << full.x << "," << full.y << " " << full.width << "x"
+              << full.height << " |" << std::endl;
+    ExpectComesForwardAndCloses(s, shell, presenting, left, wm);
+}
+
+// Plasma's do-not-disturb (the notification service's Inhibited, on a session
+// bus of the test's own) is on when a REMIND opens: it opens quietly and
+// waits, and comes forward once do-not-disturb goes off.
+TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
+    PrivateSessionBus bus;
+    MockService notifications(bus, std::string(ORV_BUS_TEST_DIR) + "/notifications.py",
+                              "org.freedesktop.Notifications", R"({"inhibited": true})");
+    auto setInhibited = [&](bool on) {
+        return RunOnBus(bus, {"gdbus", "call", "--session", "-d", "org.freedesktop.Notifications",
+                              "-o", "/org/freedesktop/Notifications", "-m",
+                              "org.freedesktop.DBus.Mock.UpdateProperties",
+                              "org.freedesktop.Notifications",
+                              std::string("{'Inhibited': <") + (on ? "true" : "false") + ">}"});
+    };
+    Session s("openbox", kMonitorWidth, kMonitorHeight);
+    auto person = OpenPersonsWindow(s, "openbox");
+    ASSERT_FALSE(HasFailure());
+    s.Start(RemindRequest{}.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        << "the dialog does not ask for attention";
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+    // Said again while the dialog waits: nothing changes.
+    ASSERT_EQ(setInhibited(true), 0);
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
+        << "the dialog took the keyboard during do-not-disturb";
+    EXPECT_TRUE(s.x.HasFocus(person->Id()));
+    ASSERT_EQ(setInhibited(false), 0);
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
+}
+
+// Each way a full-screen window stops keeping the person busy brings the
+// waiting dialog forward: it leaves full screen, the person switches to
+// another window, or it closes.
+enum class Ending { LeavesFullScreen, AnotherWindowActivated, Closes };
+
+struct BusyEnd {
+    const char *name;
+    Ending ending;
+};
+
+class BusyEnds : public ::testing::TestWithParam<BusyEnd> {};
+
+TEST_P(BusyEnds, TheWaitingDialogComesForward) {
+    Session s("openbox", kMonitorWidth, kMonitorHeight);
+    Window other = s.x.OpenBusyWindow(100, 100, 800, 600);
+    ASSERT_NE(other, 0u);
+    auto person = OpenPersonsWindow(s, "openbox");
+    ASSERT_FALSE(HasFailure());
+    const Window presenting = person->Id();
+    s.x.SetFullScreen(presenting);
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FullScreen(presenting); }));
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.x.AwaitCreated(XClient::ByClass("OrvUI"), s.program.get());
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()));
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 1500ms, s.program.get()))
+        << "the dialog took the keyboard from the full-screen window";
+    Window beneath = presenting;
+    switch (GetParam().ending) {
+    case Ending::LeavesFullScreen:
+        s.x.LeaveFullScreen(presenting);
+        break;
+    case Ending::AnotherWindowActivated:
+        s.x.Activate(other);
+        beneath = other;
+        break;
+    case Ending::Closes:
+        person.reset();
+        beneath = other;
+        break;
+    }
+    ExpectComesForwardAndCloses(s, shell, beneath, Clock::now(), "openbox");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openbox, BusyEnds,
+    ::testing::Values(BusyEnd{"LeavesFullScreen", Ending::LeavesFullScreen},
+                      BusyEnd{"AnotherWindowActivated", Ending::AnotherWindowActivated},
+                      BusyEnd{"Closes", Ending::Closes}),
+    [](const ::testing::TestParamInfo<BusyEnd> &info) { return std::string(info.param.name); });
+
+// A hand rests on Return in the person's window (a game, a terminal) while a
+// REMIND opens, and stays there as the person switches to the dialog with the
+// window manager: however long the server repeats the key, it presses nothing
+// in the dialog until let go; then Escape closes it.
+TEST(HeldKey, AcrossTheOpenPressesNothing) {
+    Session s("openbox", kMonitorWidth, kMonitorHeight);
+    auto person = OpenPersonsWindow(s, "openbox");
+    ASSERT_FALSE(HasFailure());
+    s.x.KeyDown("Return");
+    ASSERT_TRUE(person->AwaitPresses(1));
+    s.Start(RemindRequest{}.Bytes());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    s.x.Activate(shell);
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()));
+    // Past the first second: only the key's being held keeps its repeats out.
+    EXPECT_TRUE(StaysSilent(*s.program, 2500ms)) << "the held key pressed the dialog";
+    s.x.KeyUp("Return");
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
 }
 
 // The user switches workspace while a REMIND with a countdown and a
@@ -368,15 +596,15 @@ TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
     s.Start(ProgressRequest{}.Bytes());
     Window shell = s.Main("ORVProgress");
     ASSERT_NE(shell, 0u) << s.Finish();
-    auto mapped = Clock::now();
     EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
         << "the dialog did not ask for attention";
     EXPECT_FALSE(s.x.HasFocus(shell)) << "the overview was not up: the case is not tried";
     s.x.Click(shell);
     EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()))
         << "a click on the dialog in the overview did not give it the keyboard";
+    auto keyboard = Clock::now();
     EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
-    std::this_thread::sleep_until(mapped + kKeyGuard);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
     s.x.CtrlH();
     ExpectAnswer(s.Finish(), "OK");
 }
@@ -404,11 +632,12 @@ protected:
             << "the shell never gave the keyboard to the busy window";
         return busy;
     }
-    // Ctrl+H with the pointer over the dialog, as XWayland routes XTest keys.
-    void AnswerCtrlH(XClient &x, Program &p, Window dialog, Clock::time_point mapped) {
+    // Ctrl+H with the pointer over the dialog, as XWayland routes XTest keys:
+    // where the X focus follows the pointer, the guard starts as it enters.
+    void AnswerCtrlH(XClient &x, Program &p, Window dialog) {
         Geometry g = x.Geom(dialog);
         x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
-        std::this_thread::sleep_until(mapped + kKeyGuard);
+        std::this_thread::sleep_for(kKeyGuard);
         x.CtrlH();
         ExpectAnswer(p.Finish(), "OK");
     }
@@ -423,7 +652,6 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    auto mapped = Clock::now();
     ASSERT_NE(x.Frame(dialog), dialog) << "the shell frames its X windows";
     EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p))
         << "the shell did not give the dialog the keyboard";
@@ -438,13 +666,15 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     if (!file.empty()) {
         EXPECT_TRUE(shell->Screenshot(file));
     }
-    AnswerCtrlH(x, p, dialog, mapped);
+    AnswerCtrlH(x, p, dialog);
     x.Close();
 }
 
 // A full-screen window (a video, a presentation) has the keyboard when the
-// dialog appears: the shell must still show the dialog above it.
-TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
+// dialog appears: the window stays full screen and keeps the keyboard, the
+// dialog waits beneath it asking for attention, and comes forward once the
+// window leaves full screen.
+TEST_F(GnomeShellOnWayland, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
     XClient x(shell->Name());
     Window busy = OpenBusyWindowWithKeyboard(x);
     if (HasFailure())
@@ -456,24 +686,32 @@ TEST_F(GnomeShellOnWayland, DialogAppearsAboveAFullScreenWindow) {
     })) << "the shell did not make the window full-screen";
 
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
-    Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
+    Window dialog = x.AwaitCreated(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    auto mapped = Clock::now();
-    bool seen = x.WaitFor([&] { return x.Viewable(dialog) && x.IsAbove(dialog, busy); }, 3s, &p);
-    EXPECT_TRUE(seen) << "the shell keeps the dialog beneath the full-screen window";
-    bool focused = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p);
-    EXPECT_TRUE(focused) << "the shell did not give the dialog the keyboard";
-    auto state = x.Atoms(busy, "_NET_WM_STATE");
-    bool stillFull =
-        std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, 3s, &p))
+        << "the dialog does not ask for attention";
+    bool interrupted = x.WaitFor(
+        [&] {
+            return shell->FocusedClass() == "ORVProgress" || !x.FullScreen(busy) ||
+                   (x.Viewable(dialog) && x.IsAbove(dialog, busy));
+        },
+        2s, &p);
+    EXPECT_FALSE(interrupted) << "the dialog interrupted the full-screen window";
+    EXPECT_EQ(shell->FocusedClass(), "OrvTestBusy");
     std::string file = ShotFile("gnome_shell_wayland-fullscreen");
     if (!file.empty()) {
         EXPECT_TRUE(shell->Screenshot(file));
     }
-    std::cout << "FULLSCREEN-ROW | GNOME Shell (Wayland) | " << (seen ? "above it" : "hidden")
-              << ", keyboard " << (focused ? "to the dialog" : "elsewhere") << ", the window "
-              << (stillFull ? "stays full-screen" : "leaves full screen") << " |" << std::endl;
-    AnswerCtrlH(x, p, dialog, mapped);
+    x.LeaveFullScreen(busy);
+    auto left = Clock::now();
+    bool focused = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 5s, &p);
+    EXPECT_TRUE(focused) << "the dialog did not come forward after full screen";
+    EXPECT_LE(Clock::now() - left, 2100ms);
+    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, 3s, &p));
+    std::cout << "BUSY-ROW | GNOME Shell (Wayland) | "
+              << (interrupted ? "interrupted" : "beneath it, asking for attention") << " |"
+              << std::endl;
+    AnswerCtrlH(x, p, dialog);
     x.Close();
 }
 
@@ -497,8 +735,8 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     Program p(ProgressRequest{}.Bytes(), {kwin->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    auto mapped = Clock::now();
     EXPECT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p));
+    auto keyboard = Clock::now();
     Geometry g = x.Geom(dialog);
     EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
     EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);
@@ -507,7 +745,7 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     if (host) {
         EXPECT_EQ(RunTool({"import", "-window", "root", file}, host->Name()), 0);
     }
-    std::this_thread::sleep_until(mapped + kKeyGuard);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
     x.CtrlH();
     ExpectAnswer(p.Finish(), "OK");
     x.Close();

@@ -1,0 +1,53 @@
+#pragma once
+
+// Whether a dialog may interrupt the person now. They are busy while the
+// window with the keyboard is full screen (slides, a call, a film, a game),
+// the screen is mirrored (a projector) or the desktop's do-not-disturb is on,
+// and typing while their input has not rested for a second. A dialog opens quietly then, and comes
+// forward once neither holds.
+
+#include "bus/SessionBus.h"
+#include "desktop/Monitors.h"
+
+#include <X11/Intrinsic.h>
+
+#include <vector>
+
+// Starts following the signs on the display of the shell: the active window
+// and its state, the outputs, the server's idle time, and the session bus's
+// do-not-disturb (facts as asked, then its changes). Once, early.
+void WatchThePerson(Widget shell, const bus::SessionFacts &facts);
+
+// A full-screen window has the keyboard, the screen is mirrored, or the
+// desktop's do-not-disturb is on.
+bool PersonBusy();
+// Input within the last second, while no window of ours has the keyboard;
+// never where the server keeps no idle time.
+bool PersonTyping();
+// Where a dialog opens: the pointer's monitor, unless a full-screen window
+// with the keyboard covers it and some monitor is free of one.
+ScreenArea QuietDialogArea(Display *display, Screen *screen);
+
+// Calls back once, with the window, as soon as the person is neither busy nor
+// typing: at once when that holds already. A later call for the same window
+// replaces the earlier one.
+using WhenFree = void (*)(Display *display, Window w);
+void CallWhenFree(Display *display, Window w, WhenFree call);
+
+// The pure rules, for the unit tests.
+namespace busy {
+struct Crtc {
+    int x = 0, y = 0, width = 0, height = 0;
+    int outputs = 0; // lit outputs showing it
+};
+// Two outputs show one picture: one CRTC drives both, or two CRTCs show the
+// same rectangle.
+bool Mirrored(const std::vector<Crtc> &crtcs);
+// Plasma's Inhibited, or GNOME's show-banners off; what nobody said is off.
+bool DoNotDisturb(const bus::SessionFacts &facts);
+// The monitor to open on: the one asked for unless a full-screen window
+// overlaps it; then the first monitor that none overlaps, else the one asked
+// for. (A monitor spanning the others, as a server may list, is never free.)
+ScreenArea FreeArea(const ScreenArea &asked, const std::vector<ScreenArea> &monitors,
+                    const std::vector<ScreenArea> &fullScreen);
+} // namespace busy

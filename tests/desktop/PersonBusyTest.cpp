@@ -1,0 +1,83 @@
+// GoogleTest first: Xlib's None would break its own None.
+#include <gtest/gtest.h>
+
+#include "desktop/PersonBusy.h"
+
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using busy::Crtc;
+
+struct Outputs {
+    const char *name;
+    std::vector<Crtc> crtcs;
+    bool mirrored;
+};
+
+void PrintTo(const Outputs &o, std::ostream *os) {
+    *os << o.name;
+}
+
+class MirroredOutputs : public ::testing::TestWithParam<Outputs> {};
+
+TEST_P(MirroredOutputs, AreTwoOutputsShowingOnePicture) {
+    EXPECT_EQ(busy::Mirrored(GetParam().crtcs), GetParam().mirrored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MirroredOutputs,
+    ::testing::Values(
+        Outputs{"None", {}, false}, Outputs{"OneMonitor", {{0, 0, 1920, 1080, 1}}, false},
+        Outputs{"SideBySide", {{0, 0, 1920, 1080, 1}, {1920, 0, 1920, 1080, 1}}, false},
+        Outputs{"OneCrtcDrivingTwoOutputs", {{0, 0, 1920, 1080, 2}}, true},
+        Outputs{"TwoCrtcsOnOneRectangle", {{0, 0, 1920, 1080, 1}, {0, 0, 1920, 1080, 1}}, true},
+        // A projector at a lower resolution in the corner shows only part of it.
+        Outputs{"SmallerAtTheSameCorner", {{0, 0, 1920, 1080, 1}, {0, 0, 1024, 768, 1}}, false},
+        Outputs{"ThirdMirrorsFirst",
+                {{0, 0, 1920, 1080, 1}, {1920, 0, 1280, 1024, 1}, {0, 0, 1920, 1080, 1}},
+                true}),
+    [](const ::testing::TestParamInfo<Outputs> &info) { return std::string(info.param.name); });
+
+bool Same(const ScreenArea &a, const ScreenArea &b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+const ScreenArea kLeft{0, 0, 1920, 1080}, kRight{1920, 0, 1920, 1080}, kThird{3840, 0, 1280, 1024};
+const ScreenArea kBoth{0, 0, 3840, 1080};
+
+struct Choice {
+    const char *name;
+    ScreenArea asked;
+    std::vector<ScreenArea> monitors, fullScreen;
+    ScreenArea expected;
+};
+
+void PrintTo(const Choice &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class QuietPlacement : public ::testing::TestWithParam<Choice> {};
+
+TEST_P(QuietPlacement, AvoidsTheFullScreenMonitorWhenAnotherIsFree) {
+    const Choice &c = GetParam();
+    ScreenArea got = busy::FreeArea(c.asked, c.monitors, c.fullScreen);
+    EXPECT_TRUE(Same(got, c.expected))
+        << got.x << "," << got.y << " " << got.width << "x" << got.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, QuietPlacement,
+    ::testing::Values(
+        Choice{"NotBusy", kLeft, {kLeft, kRight}, {}, kLeft},
+        Choice{"BusyElsewhere", kLeft, {kLeft, kRight}, {kRight}, kLeft},
+        Choice{"BusyHere", kLeft, {kLeft, kRight}, {kLeft}, kRight},
+        Choice{"FirstFreeOfThree", kRight, {kLeft, kRight, kThird}, {kLeft, kRight}, kThird},
+        Choice{"EveryMonitorBusy", kLeft, {kLeft, kRight}, {kLeft, kRight}, kLeft},
+        Choice{"OneMonitor", kLeft, {kLeft}, {kLeft}, kLeft},
+        Choice{"SpanningMonitorListedFirst", kLeft, {kBoth, kLeft, kRight}, {kLeft}, kRight},
+        Choice{"FullScreenAcrossBoth", kLeft, {kLeft, kRight}, {kBoth}, kLeft}),
+    [](const ::testing::TestParamInfo<Choice> &info) { return std::string(info.param.name); });
+
+} // namespace
