@@ -330,6 +330,33 @@ TEST(KeyGuard, CountsFromTheKeyboardNotFromTheMap) {
     ExpectAnswer(s.Finish(), "REMIND:7200");
 }
 
+// The guard lasts its whole second: a key two thirds into it is still
+// dropped, and the first key after it counts. A key the harness sent too late
+// to tell is tried again on a fresh dialog.
+TEST(KeyGuard, LastsAWholeSecond) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Session s(false);
+        s.Start(Remind().Bytes());
+        Window shell = s.Main();
+        ASSERT_NE(shell, 0u) << s.Finish();
+        ASSERT_TRUE(s.x.Focus(shell));
+        auto focused = Clock::now();
+        std::this_thread::sleep_for(650ms);
+        s.x.PressKey("Return");
+        if (SecondsSince(focused) >= 0.95) {
+            s.x.SendDeleteWindow(shell);
+            s.Finish();
+            continue;
+        }
+        std::this_thread::sleep_for(kPastTheGuard - 650ms);
+        EXPECT_EQ(s.program->OutputSoFar(), "") << "a key two thirds into the guard answered";
+        s.x.PressKey("Return");
+        ExpectAnswer(s.Finish(), "REMIND:7200");
+        return;
+    }
+    GTEST_SKIP() << "the harness never pressed the key early enough to judge the guard";
+}
+
 // A key already down when the window gets the keyboard (a hand resting on it
 // in another program) presses nothing, however long the server repeats it,
 // until it is let go; the same key pressed anew counts.

@@ -33,7 +33,13 @@ TEST_P(ProgressEnding, Answers) {
         break;
     case Way::CtrlH:
         s.x.MovePointerTo(GetParam().windowManager ? w[0] : w[1]);
-        std::this_thread::sleep_for(1200ms); // keys count from the window's second second
+        // The pointer's move is the person's input: the window manager gives the
+        // dialog the keyboard once it has rested, and keys count a second later.
+        if (GetParam().windowManager) {
+            ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 10s, s.program.get()))
+                << "the dialog never got the keyboard";
+        }
+        std::this_thread::sleep_for(kPastTheGuard);
         s.x.CtrlH();
         break;
     case Way::WindowManager:
