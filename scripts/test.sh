@@ -10,7 +10,9 @@ run_config() { # build-dir cmake-args...
   local dir=$1; shift
   cmake -G Ninja -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir"
-  ctest --test-dir "$dir" -j "$((jobs * 2))" --output-on-failure --timeout 300
+  # Most X tests sleep (the exit's pause, countdowns, waits for a window
+  # manager), so several run per core; the desktops run one at a time (their lock).
+  ctest --test-dir "$dir" -j "$((jobs * 4))" --output-on-failure --timeout 300
 }
 
 run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo
