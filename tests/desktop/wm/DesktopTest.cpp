@@ -501,7 +501,8 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
 // view there. mutter and GNOME Shell also see one monitor only (see
 // SeesSplitMonitors).
 bool RePlacesOnScreenChange(const std::string &wm) {
-    return wm == "icewm" || wm == "mutter" || wm == "gnome_shell";
+    // muffin, mutter's fork, does it now and then (with the earlier program too).
+    return wm == "icewm" || wm == "mutter" || wm == "gnome_shell" || wm == "muffin";
 }
 
 // KWin moves a window that left the screen back to the nearest edge itself:
