@@ -49,7 +49,14 @@ uint32 FormBackground(XClient &x, Window shell) {
 // their contrast, which must reach `least`.
 void ExpectTwoColoursApart(XClient &x, Window w, int left, double least, const char *what) {
     Geometry g = x.Geom(w);
-    auto colours = x.Colours(w, left, 0, g.width - left, g.height);
+    // A repaint draws the window's background first and its text after.
+    decltype(x.Colours(w, 0, 0, 1, 1)) colours;
+    x.WaitFor(
+        [&] {
+            colours = x.Colours(w, left, 0, g.width - left, g.height);
+            return colours.size() >= 2 && colours[1].second >= 8;
+        },
+        3s);
     ASSERT_GE(colours.size(), 2u) << what << " shows a single colour";
     EXPECT_GE(colours[1].second, 8) << what << ": hardly any ink";
     double ratio = ContrastRatio(colours[0].first, colours[1].first);
