@@ -1197,31 +1197,44 @@ void XClient::KeyUp(const std::string &keysym) {
     XSync(dpy_, False);
 }
 
-KeyRecorder::KeyRecorder(const std::string &display, int x, int y, int width, int height) {
-    dpy_ = XOpenDisplay(display.c_str());
-    if (!dpy_)
-        throw std::runtime_error("cannot open display " + display);
+namespace {
+
+// A plain top-level window standing for another program's, positioned and
+// sized by its own request, taking the keyboard; not yet mapped.
+Window CreatePlainTopLevel(Display *dpy, int x, int y, int width, int height, const char *name,
+                           const char *cls, const char *title, long eventMask) {
     XSetWindowAttributes a{};
-    a.background_pixel = WhitePixel(dpy_, DefaultScreen(dpy_));
-    a.event_mask = KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-    window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                            CopyFromParent, CWBackPixel | CWEventMask, &a);
-    XClassHint hint{const_cast<char *>("person"), const_cast<char *>("OrvTestPerson")};
-    XSetClassHint(dpy_, window_, &hint);
-    XStoreName(dpy_, window_, "Person");
+    a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+    a.event_mask = eventMask;
+    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWEventMask, &a);
+    XClassHint hint{const_cast<char *>(name), const_cast<char *>(cls)};
+    XSetClassHint(dpy, w, &hint);
+    XStoreName(dpy, w, title);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
-    XSetWMHints(dpy_, window_, &hints);
+    XSetWMHints(dpy, w, &hints);
     XSizeHints size{};
     size.flags = USPosition | USSize;
     size.x = x;
     size.y = y;
     size.width = width;
     size.height = height;
-    XSetWMNormalHints(dpy_, window_, &size);
+    XSetWMNormalHints(dpy, w, &size);
+    return w;
+}
+
+} // namespace
+
+KeyRecorder::KeyRecorder(const std::string &display, int x, int y, int width, int height) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_)
+        throw std::runtime_error("cannot open display " + display);
+    window_ = CreatePlainTopLevel(dpy_, x, y, width, height, "person", "OrvTestPerson", "Person",
+                                  KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     // A program that goes full screen says it takes the state.
     Atom deleteWindow = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy_, window_, &deleteWindow, 1);
@@ -1554,26 +1567,7 @@ void XClient::SendDeleteWindow(Window w) {
 
 Window XClient::OpenBusyWindow(int x, int y, int width, int height) {
     Display *dpy = dpy_;
-    XSetWindowAttributes a{};
-    a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
-    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWBackPixel, &a);
-    XClassHint hint{const_cast<char *>("busy"), const_cast<char *>("OrvTestBusy")};
-    XSetClassHint(dpy, w, &hint);
-    XStoreName(dpy, w, "Busy");
-    XWMHints hints{};
-    hints.flags = InputHint | StateHint;
-    hints.input = True;
-    hints.initial_state = NormalState;
-    XSetWMHints(dpy, w, &hints);
-    XSizeHints size{};
-    size.flags = USPosition | USSize;
-    size.x = x;
-    size.y = y;
-    size.width = width;
-    size.height = height;
-    XSetWMNormalHints(dpy, w, &size);
+    Window w = CreatePlainTopLevel(dpy, x, y, width, height, "busy", "OrvTestBusy", "Busy", 0);
     XMapWindow(dpy, w);
     XSync(dpy, False);
     WaitFor([&] {
