@@ -13,6 +13,21 @@ function(orv_library name dir)
   endif()
 endfunction()
 
+# orv_use_test_pch(TARGET): most of a test file's compile time goes into
+# GoogleTest's headers; every test program shares one precompiled copy.
+function(orv_use_test_pch target)
+  if(NOT TARGET orv_test_pch)
+    set(source ${CMAKE_BINARY_DIR}/orv_test_pch.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "")
+    endif()
+    add_library(orv_test_pch OBJECT ${source})
+    target_link_libraries(orv_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(orv_test_pch PRIVATE <gtest/gtest.h> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orv_test_pch)
+endfunction()
+
 # orv_test(NAME DIR LIBS...): one GoogleTest program per test folder.
 function(orv_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -21,6 +36,7 @@ function(orv_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  orv_use_test_pch(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
                        PROPERTIES LABELS unit ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
