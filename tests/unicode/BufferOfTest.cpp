@@ -40,7 +40,8 @@ TEST(unicodeSizedAutoArray, CopyPassesOwnershipOn) {
         EXPECT_EQ(1, ArrayFrees(cOld));
         EXPECT_TRUE(b.Null());
         EXPECT_EQ(array, Address(c.Start()));
-        c = c;
+        auto &self = c; // through a reference, as real code meets it
+        c = self;
         EXPECT_EQ(array, Address(c.Start()));
         EXPECT_EQ(0, ArrayFrees(array));
     }

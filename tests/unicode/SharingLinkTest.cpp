@@ -91,7 +91,8 @@ TEST(unicodeSharingLink, AssignmentMovesToSourceRing) {
     y = a;
     EXPECT_TRUE(x.Alone());
     EXPECT_EQ((std::vector<SharingLink const *>{&a, &y, &b}), Ring(a));
-    y = y;
+    auto &ySelf = y; // through a reference, as real code meets it
+    y = ySelf;
     EXPECT_EQ(3u, Ring(a).size());
 }
 
@@ -150,7 +151,8 @@ TEST(unicodeSharedUString, AssignmentLeavesOldRing) {
     EXPECT_EQ(2u, Ring(b.Link()).size());
 
     // Self-assignment and assignment within the ring keep the array.
-    a = a;
+    auto &aSelf = a;
+    a = aSelf;
     a = b;
     EXPECT_EQ("second", Text(a));
     EXPECT_EQ(0, ArrayFrees(bArray));

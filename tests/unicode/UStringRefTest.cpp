@@ -241,7 +241,8 @@ TEST(unicodeCopiedUString, CopiesAreIndependent) {
     EXPECT_EQ(nullptr, source.begin());
     EXPECT_EQ(taken, c.begin());
     EXPECT_EQ(1, ArrayFrees(before));
-    c = c;
+    auto &self = c; // through a reference, as real code meets it
+    c = self;
     EXPECT_EQ(taken, c.begin());
 }
 
