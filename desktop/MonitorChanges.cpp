@@ -4,6 +4,7 @@
 
 #include "desktop/ErrorTrap.h"
 #include "desktop/Monitors.h"
+#include "desktop/WindowManners.h"
 
 #include <X11/extensions/Xrandr.h>
 
@@ -18,6 +19,7 @@ const unsigned long cSettleMs = 200;
 struct Kept {
     Window window;
     PlaceShell place;
+    bool askedInView; // asked onto the workspace in view since the last change
 };
 
 Display *gDisplay = nullptr;
@@ -27,8 +29,9 @@ XtIntervalId gPending = 0;
 XtEventDispatchProc gPreviousScreen = nullptr, gPreviousRandr = nullptr;
 int gRandrEvent = 0;
 
-// The frame a window manager put around the window, or the window itself.
-bool OuterRectangle(Display *display, Window w, ScreenArea &outer) {
+// The frame a window manager put around the window, or the window itself,
+// viewable or not.
+bool OuterRectangle(Display *display, Window w, ScreenArea &outer, bool &viewable) {
     Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
     // A window manager may replace its frames while the monitors change.
@@ -43,8 +46,9 @@ bool OuterRectangle(Display *display, Window w, ScreenArea &outer) {
         w = parent;
     }
     XWindowAttributes a;
-    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, w, &a))
         return false;
+    viewable = a.map_state == IsViewable;
     outer.x = a.x;
     outer.y = a.y;
     outer.width = a.width + 2 * a.border_width;
@@ -58,27 +62,55 @@ bool Inside(const ScreenArea &inner, const ScreenArea &outer) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
+void CheckKeptWindows(XtPointer, XtIntervalId *);
+
+void CheckLater() {
+    if (gPending)
+        XtRemoveTimeOut(gPending);
+    gPending = XtAppAddTimeOut(XtDisplayToApplicationContext(gDisplay), cSettleMs, CheckKeptWindows,
+                               nullptr);
+}
+
+bool Mapped(Display *display, Window w) {
+    XWindowAttributes a;
+    ErrorTrap trap(display);
+    return XGetWindowAttributes(display, w, &a) && a.map_state != IsUnmapped;
+}
+
 void CheckKeptWindows(XtPointer, XtIntervalId *) {
     gPending = 0;
+    bool again = false;
     Display *display = gDisplay;
     std::vector<ScreenArea> monitors = MonitorAreas(display, DefaultScreenOfDisplay(display));
     // Keyed by the window: the preview may be gone by now.
     std::vector<Kept> still;
-    for (const Kept &kept : gKept) {
+    for (Kept kept : gKept) {
         Widget shell = XtWindowToWidget(display, kept.window);
         if (!shell)
             continue;
-        still.push_back(kept);
         ScreenArea outer;
-        if (!OuterRectangle(display, kept.window, outer))
-            continue;
+        bool viewable = false;
         bool seen = false;
-        for (const ScreenArea &m : monitors)
-            seen = seen || Inside(outer, m);
-        if (!seen)
+        if (OuterRectangle(display, kept.window, outer, viewable)) {
+            for (const ScreenArea &m : monitors)
+                seen = seen || Inside(outer, m);
+        } else {
+            seen = true; // gone or not yet framed: nothing to put right
+        }
+        if (!seen && viewable) {
             kept.place(shell);
+        } else if (!seen && !kept.askedInView && Mapped(display, kept.window)) {
+            // Its workspace went with the monitor to where another one shows (i3).
+            ShowOnTheWorkspaceInView(shell);
+            kept.askedInView = true;
+            again = true;
+        }
+        still.push_back(kept);
     }
     gKept = still;
+    // Once moved, it may still stand where the monitor was.
+    if (again)
+        CheckLater();
     XFlush(display);
 }
 
@@ -86,10 +118,9 @@ Boolean OnRandrNotice(XEvent *event) {
     // Xlib's idea of the screen size follows the notice only through this.
     XRRUpdateConfiguration(event);
     if (gDisplay && !gKept.empty()) {
-        if (gPending)
-            XtRemoveTimeOut(gPending);
-        gPending = XtAppAddTimeOut(XtDisplayToApplicationContext(gDisplay), cSettleMs,
-                                   CheckKeptWindows, nullptr);
+        for (Kept &kept : gKept)
+            kept.askedInView = false;
+        CheckLater();
     }
     XtEventDispatchProc previous =
         event->type == gRandrEvent + RRScreenChangeNotify ? gPreviousScreen : gPreviousRandr;
@@ -117,5 +148,5 @@ void KeepOnAMonitor(Widget shell, PlaceShell place) {
     }
     if (display != gDisplay)
         return;
-    gKept.push_back({XtWindow(shell), place});
+    gKept.push_back({XtWindow(shell), place, false});
 }

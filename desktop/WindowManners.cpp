@@ -243,6 +243,32 @@ void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
 
 } // namespace
 
+void ShowOnTheWorkspaceInView(Widget shell) {
+    Display *display = XtDisplay(shell);
+    Window w = XtWindow(shell);
+    Atom current = Intern(display, "_NET_CURRENT_DESKTOP");
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    long desktop = -1;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), current, 0, 1, False, XA_CARDINAL,
+                           &type, &format, &items, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && items == 1)
+        desktop = reinterpret_cast<long *>(data)[0];
+    if (data)
+        XFree(data);
+    if (desktop < 0)
+        return;
+    Atom wmDesktop = Intern(display, "_NET_WM_DESKTOP");
+    SendToRoot(display, w, wmDesktop, desktop, cSourcePager, 0);
+    // A window manager that took every workspace as one (i3) keeps it on each from there.
+    if (gSticky)
+        SendToRoot(display, w, wmDesktop, 0xFFFFFFFF, cSourcePager, 0);
+    gMannersDisplay = display;
+    DemandAttentionUnlessFocused(reinterpret_cast<XtPointer>(uintptr_t{w}), nullptr);
+}
+
 void StickToEveryWorkspace() {
     gSticky = true;
 }

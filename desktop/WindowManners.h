@@ -22,6 +22,12 @@ void SetWindowManners(Widget shell);
 // nothing changes.
 void ActivateWhenMapped(Widget shell);
 
+// A mapped window its window manager hid with a monitor that went away: the
+// workspace it stood on moved to a monitor that shows another one. Asks the
+// window manager to move it to the workspace in view, where it asks for
+// attention unless it has the keyboard; it takes no keyboard itself.
+void ShowOnTheWorkspaceInView(Widget shell);
+
 // The server's time now, read from the notice of a property change the window
 // makes itself; the window must be realized.
 Time ServerTime(Widget shell);

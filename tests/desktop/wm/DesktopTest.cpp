@@ -513,10 +513,6 @@ bool PullsWindowsToTheEdge(const std::string &wm) {
 
 TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
     const std::string wm = GetParam();
-    if (wm == "i3")
-        GTEST_SKIP() << "i3 now and then keeps the unplugged output's dialog on a workspace out "
-                        "of view, or where the output was, since dialogs open quietly while the "
-                        "pointer moves: known, to be mended";
     Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
     Unplugged u = UnplugUnderDialogs(s, wm, SeesSplitMonitors(wm));
     EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
