@@ -449,22 +449,46 @@ struct Unplugged {
     int dx = 0, dy = 0;       // its frame centre minus the monitor's centre
 };
 
-Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen = true) {
+// With leftLast the left dialog opens last and holds the keyboard, so that
+// the unplugged monitor's workspace is not the one the person works in.
+Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen = true,
+                             bool leftLast = false) {
     Unplugged u;
-    s.x.MovePointer(kPointerOffset, kPointerOffset);
-    Program left(ProgressRequest{}.Bytes(), {s.server.Name(), {}});
-    Window leftShell = s.x.Await(XClient::ByClass("ORVProgress"), &left);
-    EXPECT_NE(leftShell, 0u) << left.Finish();
-    s.x.MovePointer(kMonitorWidth + kPointerOffset, kPointerOffset);
-    Program right(RemindRequest{}.Bytes(), {s.server.Name(), {}});
-    Window rightShell = s.x.Await(XClient::ByClass("OrvUI"), &right);
-    EXPECT_NE(rightShell, 0u) << right.Finish();
-    if (!leftShell || !rightShell)
-        return u;
+    std::unique_ptr<Program> left, right;
+    Window leftShell = 0, rightShell = 0;
+    auto openLeft = [&] {
+        s.x.MovePointer(kPointerOffset, kPointerOffset);
+        left =
+            std::make_unique<Program>(ProgressRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
+        leftShell = s.x.Await(XClient::ByClass("ORVProgress"), left.get());
+        EXPECT_NE(leftShell, 0u) << left->Finish();
+    };
+    auto openRight = [&] {
+        s.x.MovePointer(kMonitorWidth + kPointerOffset, kPointerOffset);
+        right =
+            std::make_unique<Program>(RemindRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
+        rightShell = s.x.Await(XClient::ByClass("OrvUI"), right.get());
+        EXPECT_NE(rightShell, 0u) << right->Finish();
+    };
     // A dialog that has waited a while: the pointer's move opened it quietly,
     // and it has the keyboard once the pointer rested (where the window
     // manager gives it; twm's keyboard follows the pointer).
-    s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, 5s, &right);
+    if (leftLast) {
+        openRight();
+        if (rightShell)
+            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, 5s, right.get());
+        openLeft();
+        if (leftShell)
+            EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(leftShell); }, 5s, left.get()))
+                << wm << ": the dialog opened last never got the keyboard: the case is not tried";
+    } else {
+        openLeft();
+        openRight();
+        if (rightShell)
+            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, 5s, right.get());
+    }
+    if (!leftShell || !rightShell)
+        return u;
     const Geometry before = s.x.Geom(s.x.Frame(leftShell));
     if (splitSeen) {
         EXPECT_GE(s.x.Geom(s.x.Frame(rightShell)).x, kMonitorWidth) << wm;
@@ -476,7 +500,7 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
         return f.x >= 0 && f.y >= 0 && f.x + f.width + 2 * f.border <= kMonitorWidth &&
                f.y + f.height + 2 * f.border <= kMonitorHeight;
     };
-    u.rightInside = s.x.WaitFor(frameInside, 5s, &right);
+    u.rightInside = s.x.WaitFor(frameInside, 5s, right.get());
     // Long after the program looked: nothing else moves.
     std::this_thread::sleep_for(1s);
     u.rightInside = u.rightInside && frameInside();
@@ -490,9 +514,9 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
     EXPECT_EQ(w.size(), 4u);
     if (w.size() == 4u)
         s.x.Click(w[1]);
-    ExpectAnswer(right.Finish(), "RUNALL");
+    ExpectAnswer(right->Finish(), "RUNALL");
     s.x.SendDeleteWindow(leftShell);
-    ExpectAnswer(left.Finish(), "CLOSED");
+    ExpectAnswer(left->Finish(), "CLOSED");
     return u;
 }
 
@@ -527,6 +551,24 @@ TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
               << u.dx << ", " << u.dy << "); the other " << (u.leftStayed ? "stays" : "moved")
               << " |" << std::endl;
 }
+
+// The person works on the other monitor when theirs is unplugged. i3 moves
+// the unplugged monitor's workspace behind the one in view; openbox has one
+// workspace for both monitors.
+class UnpluggedAway : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UnpluggedAway, TheDialogWithoutTheKeyboardStaysInView) {
+    const std::string wm = GetParam();
+    Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
+    Unplugged u = UnplugUnderDialogs(s, wm, true, true);
+    EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
+    EXPECT_TRUE(u.leftStayed) << wm << ": a dialog still wholly visible moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnpluggedAway, ::testing::Values("i3", "openbox"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
 
 TEST(NoWindowManager, MonitorUnpluggedUnderTheDialogs) {
     Session s(false, 2 * kMonitorWidth, kMonitorHeight);
