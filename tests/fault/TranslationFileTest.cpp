@@ -37,7 +37,9 @@ Look ProgressLook(const std::string &dir, bool asNobody = false) {
     Look look;
     {
         XClient x(server.Name());
-        XWindow w = x.Await("ORVProgress", p, 60s);
+        // Reading fifty megabytes under the sanitizers, beside the rest of
+        // the suite, has taken over a minute.
+        XWindow w = x.Await("ORVProgress", p, 180s);
         EXPECT_NE(w, 0u) << p.Finish();
         if (w == 0)
             return look;
@@ -143,7 +145,7 @@ TEST_P(TranslationFileCase, CountdownAnswers) {
     r.xlatePath = dir.Path();
     ASSERT_TRUE(p.Write(r.Bytes()));
     p.CloseStdin();
-    ExpectAnswer(p.Finish(90s), "OK");
+    ExpectAnswer(p.Finish(180s), "OK"); // as the look's bound
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, TranslationFileCase, ::testing::ValuesIn(kFiles),
