@@ -238,7 +238,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Waits for the form to show a palette's background; the bound is the promise.
 bool Repainted(Session &s, Window shell, const std::string &scheme) {
     uint32 want = PaletteBackground(scheme);
-    return s.x.WaitFor([&] { return FormBackground(s.x, shell) == want; }, 1s);
+    if (!s.x.WaitFor([&] { return FormBackground(s.x, shell) == want; }, 1s))
+        return false;
+    // The form is painted first and the widgets' borders after it: a loaded
+    // machine can be looked at in between. What is judged is the end.
+    s.x.WaitFor(
+        [&] {
+            for (Window w : s.x.Widgets(shell)) {
+                Geometry g = s.x.Geom(w);
+                if (g.border > 0 && ContrastRatio(s.x.ColourAt(w, -1, g.height / 2), want) < 3.0)
+                    return false;
+            }
+            return true;
+        },
+        3s);
+    return true;
 }
 
 // A change of theme, the daemon going away and a new one taking over: each
