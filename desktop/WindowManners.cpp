@@ -68,22 +68,28 @@ void SetClientMachine(Display *display, Window w) {
     XFree(text.value);
 }
 
+// A property of one 32-bit item of that type; false when it is missing or other.
+bool ReadOne(Display *display, Window w, Atom property, Atom wanted, unsigned long &value) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool found = XGetWindowProperty(display, w, property, 0, 1, False, wanted, &type, &format,
+                                    &items, &after, &data) == Success &&
+                 type == wanted && format == 32 && items == 1;
+    if (found)
+        value = reinterpret_cast<unsigned long *>(data)[0];
+    if (data)
+        XFree(data);
+    return found;
+}
+
 // An EWMH window manager names its check window on the root and on itself.
 bool EwmhWindowManager(Display *display) {
     Atom check = Intern(display, "_NET_SUPPORTING_WM_CHECK");
     auto read = [&](Window w) -> Window {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char *data = nullptr;
-        Window found = None;
-        if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                               &after, &data) == Success &&
-            type == XA_WINDOW && format == 32 && items == 1)
-            found = static_cast<Window>(reinterpret_cast<unsigned long *>(data)[0]);
-        if (data)
-            XFree(data);
-        return found;
+        unsigned long found = None;
+        return ReadOne(display, w, check, XA_WINDOW, found) ? static_cast<Window>(found) : None;
     };
     Window child = read(DefaultRootWindow(display));
     if (child == None)
@@ -244,27 +250,17 @@ void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
 } // namespace
 
 void ShowOnTheWorkspaceInView(Widget shell) {
+    // On every workspace already (i3 keeps such a window in sight itself).
+    if (gSticky)
+        return;
     Display *display = XtDisplay(shell);
     Window w = XtWindow(shell);
-    Atom current = Intern(display, "_NET_CURRENT_DESKTOP");
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    long desktop = -1;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), current, 0, 1, False, XA_CARDINAL,
-                           &type, &format, &items, &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && items == 1)
-        desktop = reinterpret_cast<long *>(data)[0];
-    if (data)
-        XFree(data);
-    if (desktop < 0)
+    unsigned long desktop = 0;
+    if (!ReadOne(display, DefaultRootWindow(display), Intern(display, "_NET_CURRENT_DESKTOP"),
+                 XA_CARDINAL, desktop))
         return;
-    Atom wmDesktop = Intern(display, "_NET_WM_DESKTOP");
-    SendToRoot(display, w, wmDesktop, desktop, cSourcePager, 0);
-    // A window manager that took every workspace as one (i3) keeps it on each from there.
-    if (gSticky)
-        SendToRoot(display, w, wmDesktop, 0xFFFFFFFF, cSourcePager, 0);
+    SendToRoot(display, w, Intern(display, "_NET_WM_DESKTOP"), static_cast<long>(desktop),
+               cSourcePager, 0);
     gMannersDisplay = display;
     DemandAttentionUnlessFocused(reinterpret_cast<XtPointer>(uintptr_t{w}), nullptr);
 }
