@@ -451,10 +451,17 @@ struct Unplugged {
 
 // With leftLast the left dialog opens last and holds the keyboard, so that
 // the unplugged monitor's workspace is not the one the person works in.
+// With countdown the right one is a REMIND with a countdown, which stays on
+// every workspace.
 Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen = true,
-                             bool leftLast = false) {
+                             bool leftLast = false, bool countdown = false) {
     Unplugged u;
     std::unique_ptr<Program> left, right;
+    RemindRequest request;
+    if (countdown) {
+        request.modifiers = ":AUTO";
+        request.autoTime = 3600;
+    }
     Window leftShell = 0, rightShell = 0;
     auto openLeft = [&] {
         s.x.MovePointer(kPointerOffset, kPointerOffset);
@@ -465,8 +472,7 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
     };
     auto openRight = [&] {
         s.x.MovePointer(kMonitorWidth + kPointerOffset, kPointerOffset);
-        right =
-            std::make_unique<Program>(RemindRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
+        right = std::make_unique<Program>(request.Bytes(), Program::Env{s.server.Name(), {}});
         rightShell = s.x.Await(XClient::ByClass("OrvUI"), right.get());
         EXPECT_NE(rightShell, 0u) << right->Finish();
     };
@@ -510,10 +516,9 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
     u.dy = f.y + (f.height + 2 * f.border) / 2 - kMonitorHeight / 2;
 
     // Both still answer where they are now.
-    auto w = s.x.Widgets(rightShell);
-    EXPECT_EQ(w.size(), 4u);
-    if (w.size() == 4u)
-        s.x.Click(w[1]);
+    Window runNow = RemindParts(s, rightShell, countdown).ok;
+    if (runNow)
+        s.x.Click(runNow);
     ExpectAnswer(right->Finish(), "RUNALL");
     s.x.SendDeleteWindow(leftShell);
     ExpectAnswer(left->Finish(), "CLOSED");
@@ -555,20 +560,26 @@ TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
 // The person works on the other monitor when theirs is unplugged. i3 moves
 // the unplugged monitor's workspace behind the one in view; openbox has one
 // workspace for both monitors.
-class UnpluggedAway : public ::testing::TestWithParam<std::string> {};
+struct AwayCase : NamedCase {
+    const char *wm;
+    bool countdown;
+};
+
+class UnpluggedAway : public ::testing::TestWithParam<AwayCase> {};
 
 TEST_P(UnpluggedAway, TheDialogWithoutTheKeyboardStaysInView) {
-    const std::string wm = GetParam();
+    const std::string wm = GetParam().wm;
     Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
-    Unplugged u = UnplugUnderDialogs(s, wm, true, true);
+    Unplugged u = UnplugUnderDialogs(s, wm, true, true, GetParam().countdown);
     EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
     EXPECT_TRUE(u.leftStayed) << wm << ": a dialog still wholly visible moved";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, UnpluggedAway, ::testing::Values("i3", "openbox"),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return info.param;
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UnpluggedAway,
+                         ::testing::Values(AwayCase{{"i3"}, "i3", false},
+                                           AwayCase{{"i3Countdown"}, "i3", true},
+                                           AwayCase{{"openbox"}, "openbox", false}),
+                         CaseName());
 
 TEST(NoWindowManager, MonitorUnpluggedUnderTheDialogs) {
     Session s(false, 2 * kMonitorWidth, kMonitorHeight);
