@@ -18,6 +18,9 @@ packages=(
   gnome-shell python3-dbusmock kwin-wayland
   xsettingsd xdg-desktop-portal xdg-desktop-portal-gtk libglib2.0-bin gsettings-desktop-schemas
   xfonts-base xfonts-75dpi xfonts-100dpi xfonts-wqy xfonts-intl-chinese fonts-wqy-microhei
+  libpango1.0-dev libcairo2-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-thai-tlwg
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin tesseract-ocr-tha
   lintian
   locales gettext valgrind
 )
@@ -46,7 +49,8 @@ gen de_DE.UTF-8 UTF-8 de_DE
 gen de_DE.ISO-8859-1 ISO-8859-1 de_DE
 gen en_US.UTF-8 UTF-8 en_US
 for l in fr_FR es_ES it_IT pt_BR nl_NL pl_PL ru_RU ja_JP zh_CN \
-  sv_SE da_DK nb_NO fi_FI cs_CZ sk_SK hu_HU ro_RO tr_TR el_GR uk_UA ko_KR zh_TW pt_PT; do
+  sv_SE da_DK nb_NO fi_FI cs_CZ sk_SK hu_HU ro_RO tr_TR el_GR uk_UA ko_KR zh_TW pt_PT \
+  ar_EG he_IL hi_IN th_TH; do
   gen "$l.UTF-8" UTF-8 "$l"
 done
 
