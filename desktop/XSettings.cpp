@@ -172,6 +172,10 @@ std::optional<XSettingsValues> ParseXSettings(const unsigned char *data, size_t 
                 return std::nullopt;
             if (name == "Xft/DPI")
                 values.xftDpi = static_cast<int32>(v);
+            else if (name == "Xft/Antialias")
+                values.xftAntialias = static_cast<int32>(v);
+            else if (name == "Xft/Hinting")
+                values.xftHinting = static_cast<int32>(v);
         } else if (type == cString) {
             uint32 length = 0;
             std::string text;
@@ -179,6 +183,12 @@ std::optional<XSettingsValues> ParseXSettings(const unsigned char *data, size_t 
                 return std::nullopt;
             if (name == "Net/ThemeName")
                 values.themeName = text;
+            else if (name == "Gtk/FontName")
+                values.fontName = text;
+            else if (name == "Xft/HintStyle")
+                values.xftHintStyle = text;
+            else if (name == "Xft/RGBA")
+                values.xftRgba = text;
         } else if (type == cColour) {
             if (!r.Skip(8))
                 return std::nullopt;

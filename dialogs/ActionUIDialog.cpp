@@ -22,6 +22,8 @@
 #include "texts/Xlate.h"
 
 #include <X11/Shell.h>
+#include "widgets/TextLabel.h"
+
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
 #include <X11/Xaw/Form.h>
@@ -73,7 +75,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     Position x = 0, y = 0;
     XtVaGetValues(toplevel, XtNx, &x, XtNy, &y, nullptr);
     WidgetArgs shellArgs;
-    shellArgs.International().Set(XtNx, x).Set(XtNy, y).Set(
+    shellArgs.Set(XtNx, x).Set(XtNy, y).Set(
         XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
     NoInputMethod(shellArgs);
     Widget shell = XtCreatePopupShell("ORVagentPreview", transientShellWidgetClass, toplevel,
@@ -89,10 +91,9 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     if (gPreviewHideLabel.Null())
         gPreviewHideLabel = WidgetText("Hide", XlateHideLabel);
     WidgetArgs buttonArgs;
-    buttonArgs.International(gPreviewHideLabel)
-        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
+    buttonArgs.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text));
-    Widget button = buttonArgs.CreateManaged("okx", commandWidgetClass, form);
+    Widget button = buttonArgs.CreateManaged("okx", textCommandWidgetClass, form);
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, close_dialog, shell);
     accessibility::Button(button, gPreviewHideLabel);
@@ -153,10 +154,9 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     okLabel =
         WidgetText(request.buttonText.Text(), [&] { return XlateText(request.buttonText.Text()); });
     WidgetArgs okArgs;
-    okArgs.International(okLabel)
-        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(okLabel)))
+    okArgs.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(okLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-    Widget ok = okArgs.CreateManaged("ok", commandWidgetClass, form);
+    Widget ok = okArgs.CreateManaged("ok", textCommandWidgetClass, form);
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, ok_command, nullptr);
     accessibility::Button(ok, okLabel);
@@ -166,10 +166,9 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         static Stringy previewLabel;
         previewLabel = WidgetText("Preview Action...", XlatePreviewLabel);
         WidgetArgs args;
-        args.International(previewLabel)
-            .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(previewLabel)))
+        args.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(previewLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-        preview = args.CreateManaged("preview", commandWidgetClass, form);
+        preview = args.CreateManaged("preview", textCommandWidgetClass, form);
         XtAddCallback(preview, XtNcallback, preview_command, nullptr);
         accessibility::Button(preview, previewLabel);
     }
@@ -178,10 +177,9 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
         static Stringy cancelLabel;
         cancelLabel = WidgetText("Cancel", XlateCancelLabel);
         WidgetArgs args;
-        args.International(cancelLabel)
-            .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(cancelLabel)))
+        args.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(cancelLabel)))
             .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-        cancel = args.CreateManaged("cancel", commandWidgetClass, form);
+        cancel = args.CreateManaged("cancel", textCommandWidgetClass, form);
         // The text's border is not counted here, unlike for "ok".
         SetHorizDistance(cancel, ShiftFromDefaultPlace(textmain) + WidgetWidth(textmain) -
                                      WidgetWidth(ok) - WidgetWidth(cancel) - Scaled(10));

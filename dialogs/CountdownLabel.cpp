@@ -11,6 +11,8 @@
 #include "protocol/ExitCleanup.h"
 #include "texts/Xlate.h"
 
+#include "widgets/TextLabel.h"
+
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Form.h>
 #include <X11/Xaw/Label.h>
@@ -49,12 +51,11 @@ Widget CreateCountdownLabel(Widget form, Widget messageText, void (*produce)(),
                             XtTimerCallbackProc refresh) {
     Translate(produce);
     WidgetArgs args;
-    args.International(gCountdownString)
-        .Set(XtNborderWidth, 0)
+    args.Set(XtNborderWidth, 0)
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(messageText))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(gCountdownString))
         .Set(XtNvertDistance, Scaled(10));
-    Widget label = args.CreateManaged("text3", labelWidgetClass, form);
+    Widget label = args.CreateManaged("text3", textLabelWidgetClass, form);
     SetValue(label, XtNwidth, WidgetWidth(messageText));
     accessibility::Countdown(label, gCountdownString);
     gTimerId = XtAppAddTimeOut(app_context, 1000, refresh, label);

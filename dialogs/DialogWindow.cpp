@@ -5,7 +5,6 @@
 #include "accessibility/Accessibility.h"
 #include "bus/SessionBus.h"
 #include "desktop/DisplayScale.h"
-#include "desktop/FontSets.h"
 #include "desktop/MonitorChanges.h"
 #include "desktop/Monitors.h"
 #include "desktop/Palette.h"
@@ -21,15 +20,13 @@
 #include "protocol/ExitCleanup.h"
 #include "texts/LocaleText.h"
 #include "texts/Xlate.h"
+#include "widgets/MessageView.h"
+#include "widgets/WidgetText.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
-#include <X11/Xaw/AsciiText.h>
 #include <X11/Xaw/Form.h>
-#include <X11/Xaw/Label.h>
-#include <X11/Xaw/List.h>
-#include <X11/Xaw/TextP.h>
 #include <X11/Xaw/XawImP.h>
 #include <X11/Xutil.h>
 
@@ -87,37 +84,11 @@ WidgetArgs &WidgetArgs::Set(const char *name, XtArgVal value) {
     return *this;
 }
 
-WidgetArgs &WidgetArgs::International() {
-    if (xlateEnable) {
-        Set(XtNinternational, True);
-        international = true;
-    } else if (LocaleTextOn())
-        NoFontSet();
-    return *this;
-}
-
-WidgetArgs &WidgetArgs::International(const char *text) {
-    if (ShowsLocaleText(text)) {
-        Set(XtNinternational, True);
-        international = true;
-        shownText = text;
-    } else if (LocaleTextOn())
-        NoFontSet();
-    return *this;
-}
-
 Widget WidgetArgs::CreateManaged(const char *name, WidgetClass widgetClass, Widget parent) {
-    if (international)
-        if (XFontSet set = FastFontSetFor(parent, name, widgetClass, shownText))
-            Set(XtNfontSet, reinterpret_cast<XtArgVal>(set));
-    return XtCreateManagedWidget(name, widgetClass, parent, args, count);
-}
-
-// The toolkit converts a widget's font set even when the widget draws with its
-// font; in a multibyte locale that costs the server a look at every charset's
-// font, so a widget that never shows such text is spared it.
-void WidgetArgs::NoFontSet() {
+    // The toolkit converts a font set even for a widget that never draws with
+    // it; in a multibyte locale that costs the server a look at every charset.
     Set(XtNfontSet, 0);
+    return XtCreateManagedWidget(name, widgetClass, parent, args, count);
 }
 
 void SetUpTranslation(const char *libDirectory) {
@@ -156,7 +127,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     if (toolkitHandlerFirst)
         XtSetErrorHandler(Xt_ErrorHandler);
     WidgetArgs args;
-    args.International().Set(XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
+    args.Set(XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
     NoInputMethod(args);
     toplevel = XtOpenApplication(&app_context, appClass, nullptr, 0, argc, argv, nullptr,
                                  applicationShellWidgetClass, args.List(), args.Count());
@@ -167,6 +138,7 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
     StartColorScheme(toplevel, AppearanceOf(bus::AskSession(cSessionBusTimeoutMs)));
     bus::SetListener(bus::Change::Appearance, AppearanceChanged);
     ApplyDisplayScale(toplevel);
+    StartTextEngine(toplevel);
     WatchThePerson(toplevel, bus::AskSession(cSessionBusTimeoutMs));
     if (bus::WatchDescriptor() >= 0)
         XtAppAddInput(app_context, bus::WatchDescriptor(),
@@ -180,16 +152,10 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
 
 Widget CreateMessageText(const char *name, Widget parent, Dimension width, const char *text) {
     WidgetArgs args;
-    args.International(text)
-        .Set(XtNtype, XawAsciiString)
-        .Set(XtNwidth, Scaled(width))
+    args.Set(XtNwidth, Scaled(width))
         .Set(XtNheight, Scaled(100))
-        .Set(XtNstring, reinterpret_cast<XtArgVal>(text))
-        .Set(XtNscrollVertical, XawtextScrollAlways)
-        .Set(XtNwrap, XawtextWrapWord)
-        // Read-only: an insertion cursor would only hide the first letter.
-        .Set(XtNdisplayCaret, False);
-    return args.CreateManaged(name, asciiTextWidgetClass, parent);
+        .Set(XtNstring, reinterpret_cast<XtArgVal>(text));
+    return args.CreateManaged(name, messageViewWidgetClass, parent);
 }
 
 Dimension WidgetWidth(Widget w) {

@@ -7,28 +7,19 @@
 
 #include <X11/Intrinsic.h>
 
-// An argument list built in order; "international" goes first when asked for.
+// An argument list built in order.
 class WidgetArgs {
 public:
     WidgetArgs &Set(const char *name, XtArgVal value);
-    // "international" = True, only with translation on (shells, the remind
-    // list: their texts are the program's own or the title).
-    WidgetArgs &International();
-    // "international" = True for a widget showing this text, when translation
-    // is on or the text needs the locale's multibyte encoding.
-    WidgetArgs &International(const char *text);
     ArgList List() { return args; }
     Cardinal Count() const { return count; }
-    // Creates the managed widget; an international one whose texts the fast
-    // font set of its shipped fontSet draws alike gets that set.
+    // Creates the managed widget. The engine draws every text, so no widget
+    // asks the server for a font set it would never draw with.
     Widget CreateManaged(const char *name, WidgetClass widgetClass, Widget parent);
 
 private:
-    void NoFontSet();
     Arg args[16];
     Cardinal count = 0;
-    bool international = false;
-    const char *shownText = nullptr; // null: translations only
 };
 
 void SetValue(Widget w, const char *name, XtArgVal value);
@@ -46,7 +37,8 @@ Widget OpenDialogApplication(const char *appClass, XtActionList actions, Cardina
                              const char *shellTranslations, bool toolkitHandlerFirst, int *argc,
                              char **argv);
 
-// Read-only word-wrapped text with a vertical scroll bar always shown.
+// Read-only word-wrapped text with a vertical scroll bar always shown, laid
+// out by the engine.
 Widget CreateMessageText(const char *name, Widget parent, Dimension width, const char *text);
 
 Dimension WidgetWidth(Widget w);

@@ -12,6 +12,8 @@
 #include "texts/LocaleText.h"
 #include "texts/Xlate.h"
 
+#include "widgets/TextLabel.h"
+
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
 #include <X11/Xaw/Form.h>
@@ -49,20 +51,18 @@ int DoProgressMessage(const char *modifiers, int argc, char **argv) {
 
     accessibility::Window(toplevel, gTitleString, request.message.Text());
     WidgetArgs textArgs;
-    textArgs.International(request.message.Text())
-        .Set(XtNborderWidth, 0)
+    textArgs.Set(XtNborderWidth, 0)
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(request.message.Text()));
-    Widget text = textArgs.CreateManaged("text", labelWidgetClass, form);
+    Widget text = textArgs.CreateManaged("text", textLabelWidgetClass, form);
     accessibility::Text(text, request.message.Text());
 
     static Stringy hideLabel;
     hideLabel = WidgetText("Hide", XlateHideLabel);
     WidgetArgs buttonArgs;
-    buttonArgs.International(hideLabel)
-        .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text))
+    buttonArgs.Set(XtNfromVert, reinterpret_cast<XtArgVal>(text))
         .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(hideLabel)))
         .Set(XtNvertDistance, Scaled(10));
-    Widget button = buttonArgs.CreateManaged("button", commandWidgetClass, form);
+    Widget button = buttonArgs.CreateManaged("button", textCommandWidgetClass, form);
     CenterUnder(button, text);
     XtAddCallback(button, XtNcallback, hide_command, nullptr);
     accessibility::Button(button, hideLabel);

@@ -18,6 +18,8 @@
 #include "texts/LocaleText.h"
 #include "texts/Xlate.h"
 
+#include "widgets/TextLabel.h"
+
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
 #include <X11/Xaw/Form.h>
@@ -87,10 +89,9 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
     buttonLabel =
         WidgetText(request.buttonText.Text(), [&] { return XlateText(request.buttonText.Text()); });
     WidgetArgs okArgs;
-    okArgs.International(buttonLabel)
-        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(buttonLabel)))
+    okArgs.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(buttonLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-    Widget ok = okArgs.CreateManaged("ok", commandWidgetClass, form);
+    Widget ok = okArgs.CreateManaged("ok", textCommandWidgetClass, form);
     RightAlignUnder(ok, textmain);
     XtAddCallback(ok, XtNcallback, runactions_command, nullptr);
     accessibility::Button(ok, buttonLabel);

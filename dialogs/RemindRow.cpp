@@ -14,6 +14,9 @@
 #include "texts/Xlate.h"
 
 #include <X11/IntrinsicP.h>
+#include "widgets/TextLabel.h"
+#include "widgets/TextList.h"
+
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
 #include <X11/Xaw/ListP.h>
@@ -57,10 +60,10 @@ bool TrimRemindList() {
     }
     if (n != inRemindListCount) {
         inRemindListCount = n;
-        XawListChange(remindList, gRemindListStrings, n, 0, True);
+        TextListChange(remindList, gRemindListStrings, n);
         remindIndex = ClampRemindIndex(remindIndex, n);
         Relayout(remindList);
-        XawListHighlight(remindList, remindIndex);
+        TextListHighlight(remindList, remindIndex);
         accessibility::ListRowsChanged(remindList, gRemindListStrings, n);
         ScrollListToCurrent(remindListViewport, remindList);
     }
@@ -83,10 +86,9 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
     static Stringy label;
     label = WidgetText("Remind Again", XlateRemindAgainLabel);
     WidgetArgs buttonArgs;
-    buttonArgs.International()
-        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(label)))
+    buttonArgs.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(label)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(above));
-    buttonRemind = buttonArgs.CreateManaged("remind", commandWidgetClass, form);
+    buttonRemind = buttonArgs.CreateManaged("remind", textCommandWidgetClass, form);
     XtAddCallback(buttonRemind, XtNcallback, remind_command, nullptr);
     accessibility::Button(buttonRemind, label);
 
@@ -106,18 +108,17 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
                                              8 * WidgetBorderWidth(messageText));
 
     WidgetArgs listArgs;
-    listArgs.International()
-        .Set(XtNlist, reinterpret_cast<XtArgVal>(gRemindListStrings))
+    listArgs.Set(XtNlist, reinterpret_cast<XtArgVal>(gRemindListStrings))
         .Set(XtNnumberStrings, inRemindListCount)
         .Set(XtNdefaultColumns, 1);
-    remindList = listArgs.CreateManaged("list", listWidgetClass, remindListViewport);
+    remindList = listArgs.CreateManaged("list", textListWidgetClass, remindListViewport);
     XtAddCallback(remindList, XtNcallback, remind_list_select, nullptr);
     SetListButton(remindList, buttonRemind);
     ShowTwoWholeRows();
     XtManageChild(remindListViewport);
 
     remindIndex = RemindIndexForSeconds(static_cast<unsigned int>(remindTime));
-    XawListHighlight(remindList, remindIndex);
+    TextListHighlight(remindList, remindIndex);
     accessibility::List(remindList, buttonRemind, gRemindListStrings, inRemindListCount);
     ArmRemindListTimer();
 }
@@ -157,9 +158,9 @@ void ShowRemindImmediately() {
     inRemindListCount = 1;
     remindIndex = 0;
     gRemindImmediately = true;
-    XawListChange(remindList, gImmediatelyList, 1, 0, True);
+    TextListChange(remindList, gImmediatelyList, 1);
     Relayout(remindList);
-    XawListHighlight(remindList, 0);
+    TextListHighlight(remindList, 0);
     accessibility::ListRowsChanged(remindList, gImmediatelyList, 1);
     ScrollListToCurrent(remindListViewport, remindList);
 }

@@ -3,6 +3,8 @@
 
 #include "input/FocusManager.h"
 
+#include "widgets/TextList.h"
+
 #include "core/Integers.h"
 #include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
@@ -230,7 +232,7 @@ void SelectRow(Widget list, const std::string &how) {
     row = std::clamp(row, 0, count - 1);
     if (row == current)
         return;
-    XawListHighlight(list, row);
+    TextListHighlight(list, row);
     XawListReturnStruct chosen{items[row], row};
     XtCallCallbacks(list, XtNcallback, &chosen);
     ScrollListToCurrent(XtParent(list), list);

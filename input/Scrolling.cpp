@@ -3,12 +3,13 @@
 
 #include "input/Scrolling.h"
 
+#include "widgets/MessageView.h"
+
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/List.h>
 #include <X11/Xaw/ListP.h>
 #include <X11/Xaw/Scrollbar.h>
-#include <X11/Xaw/TextP.h>
 
 #include <cstdint>
 #include <cstring>
@@ -60,95 +61,27 @@ Step StepOf(XEvent *event, String *params, Cardinal *count) {
     return step;
 }
 
-TextWidget AsText(Widget w) {
-    return reinterpret_cast<TextWidget>(w);
-}
-
-// The last character of the text is on a line that is shown in full.
-bool EndShown(Widget w) {
-    const XawTextLineTable &lt = AsText(w)->text.lt;
-    return lt.lines <= 0 || lt.info[lt.lines].position > AsText(w)->text.lastPos;
-}
-
-XawTextPosition Top(Widget w) {
-    return AsText(w)->text.lt.top;
-}
-
-int ShownLines(Widget w) {
-    return AsText(w)->text.lt.lines;
-}
-
-// False when the step did not move the text, so that no loop can hang on it.
-bool OneLine(Widget w, XEvent *event, const char *action) {
-    XawTextPosition before = Top(w);
-    XtCallActionProc(w, action, event, nullptr, 0);
-    return Top(w) != before;
-}
-
-// The toolkit's own one-line steps know where wrapped lines begin; the steps
-// forward stop once the end is in view, so the last line stays at the bottom
-// rather than rising to the top.
-void LinesForward(Widget w, XEvent *event, int lines) {
-    for (int i = 0; i < lines && !EndShown(w); i++)
-        if (!OneLine(w, event, "scroll-one-line-up"))
-            break;
-}
-
-void LinesBack(Widget w, XEvent *event, int lines) {
-    for (int i = 0; i < lines && Top(w) > 0; i++)
-        if (!OneLine(w, event, "scroll-one-line-down"))
-            break;
-}
-
-// Jumps as a drag of the scroll bar's thumb does, straight to a place in the
-// text; setting the top position instead walks there a line at a time and
-// takes seconds in a long text.
-bool Jump(Widget w, float fraction) {
-    // The text is no composite, so its scroll bar is no child a name finds.
-    Widget scrollbar = AsText(w)->text.vbar;
-    if (!scrollbar)
-        return false;
-    XtCallCallbacks(scrollbar, XtNjumpProc, &fraction);
-    return true;
-}
-
-void ShowStart(Widget w, XEvent *event) {
-    if (Top(w) > 0 && !Jump(w, 0.0f))
-        LinesBack(w, event, INT32_MAX);
-}
-
-// The jump puts the last line at the top; a screenful back and then forward
-// to the end brings it to the bottom.
-void ShowEnd(Widget w, XEvent *event) {
-    if (EndShown(w))
-        return;
-    if (Jump(w, 1.0f))
-        LinesBack(w, event, ShownLines(w));
-    LinesForward(w, event, INT32_MAX);
-}
-
 void ScrollText(Widget w, XEvent *event, String *params, Cardinal *count) {
-    if (!XtIsRealized(w) || !XtIsSubclass(w, textWidgetClass))
+    if (!XtIsRealized(w) || !XtIsSubclass(w, messageViewWidgetClass))
         return;
-    int page = ShownLines(w) > 1 ? ShownLines(w) - 1 : 1;
     switch (StepOf(event, params, count)) {
     case Step::Down:
-        LinesForward(w, event, cWheelLines);
+        ScrollMessage(w, ScrollStep::LineDown, cWheelLines);
         break;
     case Step::Up:
-        LinesBack(w, event, cWheelLines);
+        ScrollMessage(w, ScrollStep::LineUp, cWheelLines);
         break;
     case Step::PageDown:
-        LinesForward(w, event, page);
+        ScrollMessage(w, ScrollStep::PageDown);
         break;
     case Step::PageUp:
-        LinesBack(w, event, page);
+        ScrollMessage(w, ScrollStep::PageUp);
         break;
     case Step::Home:
-        ShowStart(w, event);
+        ScrollMessage(w, ScrollStep::Start);
         break;
     case Step::End:
-        ShowEnd(w, event);
+        ScrollMessage(w, ScrollStep::End);
         break;
     default:
         break;
@@ -230,8 +163,7 @@ void OverrideScrollbarTranslations(Widget scrollbar) {
 }
 
 void OverrideTextScrollbarTranslations(Widget text) {
-    // The text is no composite, so its scroll bar is no child a name finds.
-    OverrideScrollbarTranslations(reinterpret_cast<TextWidget>(text)->text.vbar);
+    OverrideScrollbarTranslations(MessageScrollbar(text));
 }
 
 void ScrollListToCurrent(Widget viewport, Widget list) {

@@ -16,7 +16,7 @@ void AddListWheel(Widget list);
 
 // Scroll bars that follow a drag with either button.
 void OverrideScrollbarTranslations(Widget scrollbar);
-// The vertical scroll bar of an Athena text widget.
+// The vertical scroll bar of a message text.
 void OverrideTextScrollbarTranslations(Widget text);
 // Scrolls the viewport so that the list's selected row shows.
 void ScrollListToCurrent(Widget viewport, Widget list);

@@ -9,7 +9,7 @@ from collections import defaultdict
 
 # Lower rooms first; a room may include its own and the ones before it.
 LAYERS = ["core", "unicode", "files", "format", "protocol", "bus", "texts", "desktop",
-          "input", "accessibility", "dialogs"]
+          "typeset", "widgets", "input", "accessibility", "dialogs"]
 OTHERS = ["tools", "tools/glyphs"]  # on the libraries, never on the program
 MAX_UNITS = 12
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -86,6 +86,25 @@ TEST_P(ByteOrder, ThemeNameAndDpiAmongOtherSettings) {
     EXPECT_EQ(v->serial, 42u);
     EXPECT_EQ(v->themeName, std::optional<std::string>("Adwaita-dark"));
     EXPECT_EQ(v->xftDpi, std::optional<int32>(196608));
+    EXPECT_EQ(v->fontName, std::optional<std::string>("Cantarell 11"));
+}
+
+TEST_P(ByteOrder, TheFontAndItsRendering) {
+    Blob b(GetParam());
+    b.Header(3, 5)
+        .Integer("Xft/Antialias", 0)
+        .Integer("Xft/Hinting", 1)
+        .String("Xft/HintStyle", "hintslight")
+        .String("Xft/RGBA", "rgb")
+        .String("Gtk/FontName", "Noto Sans Bold 12");
+    auto v = Parse(b.Bytes(), b.Bytes().size());
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->xftAntialias, std::optional<int32>(0));
+    EXPECT_EQ(v->xftHinting, std::optional<int32>(1));
+    EXPECT_EQ(v->xftHintStyle, std::optional<std::string>("hintslight"));
+    EXPECT_EQ(v->xftRgba, std::optional<std::string>("rgb"));
+    EXPECT_EQ(v->fontName, std::optional<std::string>("Noto Sans Bold 12"));
+    EXPECT_FALSE(v->themeName.has_value());
 }
 
 TEST_P(ByteOrder, EveryCutShortPropertyIsRejectedWithoutReadingBeyondIt) {

@@ -1,0 +1,212 @@
+// Label and Command subclasses that lay their label out with the engine and
+// draw it themselves; the toolkit still draws the rest of the widget.
+
+#include "widgets/TextLabel.h"
+
+#include "widgets/WidgetText.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/StringDefs.h>
+#include <X11/Xaw/CommandP.h>
+#include <X11/Xaw/LabelP.h>
+
+#include <cstddef>
+
+namespace {
+
+struct FacePart {
+    String faceName;
+    String faceSize;
+    typeset::TextBlock *block;
+};
+
+struct TextLabelRec {
+    CorePart core;
+    SimplePart simple;
+    LabelPart label;
+    FacePart face;
+};
+
+struct TextCommandRec {
+    CorePart core;
+    SimplePart simple;
+    LabelPart label;
+    CommandPart command;
+    FacePart face;
+};
+
+FacePart &FaceOf(Widget w) {
+    if (XtIsSubclass(w, commandWidgetClass))
+        return reinterpret_cast<TextCommandRec *>(w)->face;
+    return reinterpret_cast<TextLabelRec *>(w)->face;
+}
+
+LabelPart &LabelOf(Widget w) {
+    return reinterpret_cast<LabelWidget>(w)->label;
+}
+
+template <typename Rec> XtResource *Resources() {
+    static XtResource resources[] = {
+        {const_cast<char *>("faceName"), const_cast<char *>("FaceName"), XtRString,
+         sizeof(String), offsetof(Rec, face.faceName), XtRString, nullptr},
+        {const_cast<char *>("faceSize"), const_cast<char *>("FaceSize"), XtRString,
+         sizeof(String), offsetof(Rec, face.faceSize), XtRString, nullptr},
+    };
+    return resources;
+}
+
+// Buttons stand out from the text around them, as their bold core fonts did.
+const char *Kind(Widget w) {
+    return XtIsSubclass(w, commandWidgetClass) ? "Bold" : "";
+}
+
+int LeftEdge(Widget w) {
+    const LabelPart &l = LabelOf(w);
+    return l.internal_width + (l.left_bitmap && l.lbm_width ? l.lbm_width + l.internal_width : 0);
+}
+
+void LayOut(Widget w) {
+    FacePart &f = FaceOf(w);
+    LabelPart &l = LabelOf(w);
+    f.block->Set(WidgetUtf8(l.label), WidgetFace(f.faceName, f.faceSize, Kind(w)));
+    l.label_width = static_cast<Dimension>(f.block->Width());
+    l.label_height = static_cast<Dimension>(f.block->Height());
+}
+
+Dimension PreferredWidth(Widget w) {
+    return static_cast<Dimension>(LabelOf(w).label_width + LeftEdge(w) +
+                                  LabelOf(w).internal_width);
+}
+
+Dimension PreferredHeight(Widget w) {
+    return static_cast<Dimension>(LabelOf(w).label_height + 2 * LabelOf(w).internal_height);
+}
+
+void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
+    FaceOf(w).block = new typeset::TextBlock;
+    LayOut(w);
+    if (request->core.width == 0)
+        w->core.width = PreferredWidth(w);
+    if (request->core.height == 0)
+        w->core.height = PreferredHeight(w);
+    (*XtClass(w)->core_class.resize)(w);
+}
+
+Boolean SetValues(Widget current, Widget request, Widget w, ArgList args, Cardinal *count) {
+    const FacePart &was = FaceOf(current);
+    FacePart &f = FaceOf(w);
+    bool relayout = LabelOf(current).label != LabelOf(w).label || was.faceName != f.faceName ||
+                    was.faceSize != f.faceSize;
+    if (!relayout)
+        return False;
+    bool widthGiven = false, heightGiven = false;
+    for (Cardinal i = 0; i < *count; i++) {
+        widthGiven |= strcmp(args[i].name, XtNwidth) == 0;
+        heightGiven |= strcmp(args[i].name, XtNheight) == 0;
+    }
+    LayOut(w);
+    if (LabelOf(w).resize) {
+        if (!widthGiven && current->core.width == request->core.width)
+            w->core.width = PreferredWidth(w);
+        if (!heightGiven && current->core.height == request->core.height)
+            w->core.height = PreferredHeight(w);
+    }
+    (*XtClass(w)->core_class.resize)(w);
+    return True;
+}
+
+void Destroy(Widget w) {
+    delete FaceOf(w).block;
+    FaceOf(w).block = nullptr;
+}
+
+void Redisplay(Widget w, XEvent *event, Region region) {
+    LabelPart &l = LabelOf(w);
+    // The toolkit draws the frame, the pressed look and any bitmap; the text is ours.
+    Dimension length = l.label_len;
+    l.label_len = 0;
+    (*XtClass(w)->core_class.superclass->core_class.expose)(w, event, region);
+    l.label_len = length;
+    const typeset::TextBlock &block = *FaceOf(w).block;
+    int x = l.label_x;
+    // Left-justified text of a right-to-left language starts at the right.
+    if (block.RightToLeft() && l.justify == XtJustifyLeft)
+        x = static_cast<int>(w->core.width) - l.label_x - l.label_width;
+    Pixel colour = l.foreground;
+    typeset::Box all{0, 0, w->core.width, w->core.height};
+    if (XtIsSensitive(w)) {
+        DrawBlock(w, block, x, l.label_y, colour, all);
+    } else {
+        // Unavailable: the text half way to the background.
+        std::uint32_t rgb =
+            Blend(PixelRgb(w, colour), PixelRgb(w, w->core.background_pixel));
+        Visual *visual = DefaultVisualOfScreen(XtScreen(w));
+        if (XtIsRealized(w))
+            block.Draw(XtDisplay(w), XtWindow(w), visual, w->core.width, w->core.height, x,
+                       l.label_y, rgb, all);
+    }
+}
+
+template <typename ClassRec, typename Rec> void FillCore(ClassRec &c, WidgetClass super,
+                                                           const char *name) {
+    CoreClassPart &core = c.core_class;
+    core.superclass = super;
+    core.class_name = const_cast<char *>(name);
+    core.widget_size = sizeof(Rec);
+    core.class_initialize = nullptr;
+    core.class_part_initialize = nullptr;
+    core.class_inited = False;
+    core.initialize = Initialize;
+    core.initialize_hook = nullptr;
+    core.realize = XtInheritRealize;
+    core.actions = nullptr;
+    core.num_actions = 0;
+    core.resources = Resources<Rec>();
+    core.num_resources = 2;
+    core.xrm_class = NULLQUARK;
+    core.compress_motion = True;
+    core.compress_exposure = XtExposeCompressMultiple;
+    core.compress_enterleave = True;
+    core.visible_interest = False;
+    core.destroy = Destroy;
+    core.resize = XtInheritResize;
+    core.expose = Redisplay;
+    core.set_values = SetValues;
+    core.set_values_hook = nullptr;
+    core.set_values_almost = XtInheritSetValuesAlmost;
+    core.get_values_hook = nullptr;
+    core.accept_focus = nullptr;
+    core.version = XtVersion;
+    core.callback_private = nullptr;
+    core.tm_table = XtInheritTranslations;
+    core.query_geometry = XtInheritQueryGeometry;
+    core.display_accelerator = XtInheritDisplayAccelerator;
+    core.extension = nullptr;
+    c.simple_class.change_sensitive = XtInheritChangeSensitive;
+}
+
+LabelClassRec MakeLabelClass() {
+    LabelClassRec c{};
+    FillCore<LabelClassRec, TextLabelRec>(c, labelWidgetClass, "Label");
+    return c;
+}
+
+CommandClassRec MakeCommandClass() {
+    CommandClassRec c{};
+    FillCore<CommandClassRec, TextCommandRec>(c, commandWidgetClass, "Command");
+    return c;
+}
+
+LabelClassRec textLabelClassRec = MakeLabelClass();
+CommandClassRec textCommandClassRec = MakeCommandClass();
+
+} // namespace
+
+WidgetClass textLabelWidgetClass = reinterpret_cast<WidgetClass>(&textLabelClassRec);
+WidgetClass textCommandWidgetClass = reinterpret_cast<WidgetClass>(&textCommandClassRec);
+
+const typeset::TextBlock *LabelBlock(Widget w) {
+    if (!w || !(XtIsSubclass(w, textLabelWidgetClass) || XtIsSubclass(w, textCommandWidgetClass)))
+        return nullptr;
+    return FaceOf(w).block;
+}

@@ -1,0 +1,138 @@
+// The engine set up from the desktop, and what every text widget needs of it.
+
+#include "widgets/WidgetText.h"
+
+#include "desktop/Scale.h"
+#include "desktop/WindowTitle.h"
+#include "desktop/XSettings.h"
+
+#include <X11/IntrinsicP.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// An Xft.* resource as a boolean: nothing when unset or unreadable.
+int XftBoolean(Display *display, const char *name) {
+    const char *v = XGetDefault(display, "Xft", name);
+    if (!v)
+        return -1;
+    if (!strcasecmp(v, "true") || !strcasecmp(v, "on") || !strcasecmp(v, "yes") ||
+        !strcmp(v, "1"))
+        return 1;
+    if (!strcasecmp(v, "false") || !strcasecmp(v, "off") || !strcasecmp(v, "no") ||
+        !strcmp(v, "0"))
+        return 0;
+    return -1;
+}
+
+std::string XftText(Display *display, const char *name) {
+    const char *v = XGetDefault(display, "Xft", name);
+    return v ? v : "";
+}
+
+} // namespace
+
+void StartTextEngine(Widget shell) {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    Display *display = XtDisplay(shell);
+    const XSettingsValues &x = SessionXSettings(display);
+    typeset::FontSettings s;
+    s.desktopFont = x.fontName.value_or("");
+    s.scale = gDisplayScale;
+    s.antialias = XftBoolean(display, "antialias");
+    if (s.antialias < 0 && x.xftAntialias && *x.xftAntialias >= 0)
+        s.antialias = *x.xftAntialias != 0;
+    s.hinting = XftBoolean(display, "hinting");
+    if (s.hinting < 0 && x.xftHinting && *x.xftHinting >= 0)
+        s.hinting = *x.xftHinting != 0;
+    s.hintStyle = XftText(display, "hintstyle");
+    if (s.hintStyle.empty())
+        s.hintStyle = x.xftHintStyle.value_or("");
+    s.rgba = XftText(display, "rgba");
+    if (s.rgba.empty())
+        s.rgba = x.xftRgba.value_or("");
+    typeset::Configure(s);
+}
+
+std::string WidgetUtf8(const char *text) {
+    return text ? TitleInUTF8(text) : std::string();
+}
+
+typeset::Face WidgetFace(const char *faceName, const char *faceSize, const char *kind) {
+    std::string description = kind ? kind : "";
+    if (faceName && *faceName) {
+        if (!description.empty())
+            description += ' ';
+        description += faceName;
+    }
+    double points = faceSize ? atof(faceSize) : 0;
+    return typeset::FaceFor(description, points);
+}
+
+std::uint32_t PixelRgb(Widget w, Pixel pixel) {
+    static std::map<std::pair<Colormap, Pixel>, std::uint32_t> known;
+    Colormap colormap = w->core.colormap;
+    auto key = std::make_pair(colormap, pixel);
+    auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    XColor c{};
+    c.pixel = pixel;
+    XQueryColor(XtDisplay(w), colormap, &c);
+    std::uint32_t rgb = static_cast<std::uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 |
+                                                   (c.blue >> 8));
+    known[key] = rgb;
+    return rgb;
+}
+
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= ((((a >> shift) & 0xff) + ((b >> shift) & 0xff)) / 2) << shift;
+    return out;
+}
+
+void DrawBlock(Widget w, const typeset::TextBlock &block, int x, int y, Pixel colour,
+               const typeset::Box &clip) {
+    if (!XtIsRealized(w))
+        return;
+    Visual *visual = DefaultVisualOfScreen(XtScreen(w));
+    block.Draw(XtDisplay(w), XtWindow(w), visual, w->core.width, w->core.height, x, y,
+               PixelRgb(w, colour), clip);
+}
+
+bool RightToLeftLanguage(const char *locale) {
+    if (!locale)
+        return false;
+    static const char *const rtl[] = {"ar", "fa", "he", "iw", "ur", "yi", "ps", "sd", "ug",
+                                      "dv", "ckb", "syr"};
+    size_t n = strcspn(locale, "_.@:");
+    for (const char *l : rtl)
+        if (strlen(l) == n && strncmp(locale, l, n) == 0)
+            return true;
+    return false;
+}
+
+bool RightToLeftLocale() {
+    static int known = -1;
+    if (known < 0) {
+        // The first set of these names the language of the person's messages.
+        const char *locale = nullptr;
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char *v = getenv(name);
+            if (v && *v) {
+                locale = v;
+                break;
+            }
+        }
+        known = RightToLeftLanguage(locale) ? 1 : 0;
+    }
+    return known == 1;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the text widgets share: the engine set up from the desktop, an agent
+// or translated text in UTF-8, the widgets' faces and colours, and the
+// direction of the person's language.
+
+#include "typeset/TextBlock.h"
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+
+// Once, before the first text widget: the desktop's font (XSETTINGS
+// Gtk/FontName), the display scale, and the rendering from the Xft.*
+// resources, else XSETTINGS' Xft/*.
+void StartTextEngine(Widget shell);
+
+// A widget's text in UTF-8: the locale's multibyte text where the locale is
+// one, else Latin-1, as the core fonts always drew it.
+std::string WidgetUtf8(const char *text);
+
+// The face of a widget's faceName and faceSize resources over the desktop's
+// font, with the kind's own weight beneath them ("Bold" for buttons).
+typeset::Face WidgetFace(const char *faceName, const char *faceSize, const char *kind = "");
+
+// A pixel of the widget's colour map as 0xRRGGBB.
+std::uint32_t PixelRgb(Widget w, Pixel pixel);
+// Halfway between two colours, for text that cannot be used now.
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b);
+
+// Draws a block on a widget's window.
+void DrawBlock(Widget w, const typeset::TextBlock &block, int x, int y, Pixel colour,
+               const typeset::Box &clip);
+
+// The person's language reads right to left (ar, fa, he, ur, yi ...), as
+// LC_ALL, LC_MESSAGES or LANG names it: the dialogs mirror.
+bool RightToLeftLocale();
+bool RightToLeftLanguage(const char *locale);
