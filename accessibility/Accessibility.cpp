@@ -1,5 +1,8 @@
 #include "accessibility/Accessibility.h"
 
+#include "widgets/MessageView.h"
+#include "widgets/TextLabel.h"
+
 #include "accessibility/ModuleInterface.h"
 #include "bus/SessionBus.h"
 #include "desktop/WindowTitle.h"
@@ -162,6 +165,57 @@ void Replay(const AccessibilityModule &m) {
     gFocus.clear();
 }
 
+// The laid-out text of a message or a label, and where its block is drawn.
+const typeset::TextBlock *BlockOf(Widget w, int *x, int *y) {
+    *x = *y = 0;
+    if (const typeset::TextBlock *b = MessageBlock(w)) {
+        MessageOrigin(w, x, y);
+        return b;
+    }
+    const typeset::TextBlock *b = LabelBlock(w);
+    if (b) {
+        LabelOrigin(w, x, y);
+    }
+    return b;
+}
+
+int HostLineCount(Widget w) {
+    int x = 0, y = 0;
+    const typeset::TextBlock *b = BlockOf(w, &x, &y);
+    return b ? static_cast<int>(b->Lines().size()) : 0;
+}
+
+bool HostLine(Widget w, int index, int *first, int *end) {
+    int x = 0, y = 0;
+    const typeset::TextBlock *b = BlockOf(w, &x, &y);
+    if (!b || index < 0 || static_cast<size_t>(index) >= b->Lines().size())
+        return false;
+    *first = b->Lines()[static_cast<size_t>(index)].first;
+    *end = b->Lines()[static_cast<size_t>(index)].end;
+    return true;
+}
+
+int HostLineOf(Widget w, int character) {
+    int x = 0, y = 0;
+    const typeset::TextBlock *b = BlockOf(w, &x, &y);
+    return b ? b->LineOf(character) : 0;
+}
+
+bool HostCharacterBox(Widget w, int character, int *x, int *y, int *width, int *height) {
+    int ox = 0, oy = 0;
+    const typeset::TextBlock *b = BlockOf(w, &ox, &oy);
+    if (!b || character < 0 || character > b->CharacterCount())
+        return false;
+    typeset::Box box = b->CharacterBox(character);
+    *x = ox + box.x;
+    *y = oy + box.y;
+    *width = box.width;
+    *height = box.height;
+    return true;
+}
+
+const AccessibilityHost cHost = {HostLineCount, HostLine, HostLineOf, HostCharacterBox};
+
 bool Load(const Decision &d) {
     if (gModule || gLoadTried || !gApp)
         return gModule != nullptr;
@@ -173,7 +227,7 @@ bool Load(const Decision &d) {
         dlsym(handle, cAccessibilityModuleSymbol));
     const AccessibilityModule *module = entry ? entry() : nullptr;
     if (!module || module->version != cAccessibilityModuleVersion ||
-        !module->start(gApp, d.busAddress.c_str(), d.sessionBus))
+        !module->start(gApp, d.busAddress.c_str(), d.sessionBus, &cHost))
         return false; // the module stays mapped: the bridge may have started threads
     gModule = module;
     Replay(*module);

@@ -120,6 +120,14 @@ void Destroy(Widget w) {
     FaceOf(w).block = nullptr;
 }
 
+int TextX(Widget w) {
+    const LabelPart &l = LabelOf(w);
+    // Left-justified text of a right-to-left language starts at the right.
+    if (FaceOf(w).block->RightToLeft() && l.justify == XtJustifyLeft)
+        return static_cast<int>(w->core.width) - l.label_x - l.label_width;
+    return l.label_x;
+}
+
 void Redisplay(Widget w, XEvent *event, Region region) {
     LabelPart &l = LabelOf(w);
     // The toolkit draws the frame, the pressed look and any bitmap; the text is ours.
@@ -128,10 +136,7 @@ void Redisplay(Widget w, XEvent *event, Region region) {
     (*XtClass(w)->core_class.superclass->core_class.expose)(w, event, region);
     l.label_len = length;
     const typeset::TextBlock &block = *FaceOf(w).block;
-    int x = l.label_x;
-    // Left-justified text of a right-to-left language starts at the right.
-    if (block.RightToLeft() && l.justify == XtJustifyLeft)
-        x = static_cast<int>(w->core.width) - l.label_x - l.label_width;
+    int x = TextX(w);
     Pixel colour = l.foreground;
     typeset::Box all{0, 0, w->core.width, w->core.height};
     if (XtIsSensitive(w)) {
@@ -209,4 +214,12 @@ const typeset::TextBlock *LabelBlock(Widget w) {
     if (!w || !(XtIsSubclass(w, textLabelWidgetClass) || XtIsSubclass(w, textCommandWidgetClass)))
         return nullptr;
     return FaceOf(w).block;
+}
+
+void LabelOrigin(Widget w, int *x, int *y) {
+    *x = *y = 0;
+    if (!LabelBlock(w))
+        return;
+    *x = TextX(w);
+    *y = LabelOf(w).label_y;
 }

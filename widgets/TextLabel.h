@@ -14,3 +14,5 @@ extern WidgetClass textCommandWidgetClass;
 
 // The laid-out label of either, for the accessibility module and tests.
 const typeset::TextBlock *LabelBlock(Widget w);
+// Where the block's top-left corner is drawn in the widget.
+void LabelOrigin(Widget w, int *x, int *y);

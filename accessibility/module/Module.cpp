@@ -9,7 +9,6 @@
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/List.h>
-#include <X11/Xaw/TextP.h>
 
 #include <atk-bridge.h>
 #include <atk/atk.h>
@@ -39,6 +38,7 @@ struct Node {
 };
 
 XtAppContext gApp = nullptr;
+const AccessibilityHost *gHost = nullptr; // the program's laid-out texts
 Node *gRoot = nullptr;
 std::unordered_map<Widget, Node *> gNodes;
 
@@ -426,36 +426,6 @@ bool EndsSentence(char32_t c) {
     return c == '.' || c == '!' || c == '?' || c == '\n';
 }
 
-// The lines as the text widget wraps them, over the whole text and not only
-// the part in view: each line's first position, found as the widget itself
-// builds its line table. Positions count characters, as the node's text does.
-std::vector<XawTextPosition> DrawnLineStarts(Widget w, int *lineHeight = nullptr) {
-    std::vector<XawTextPosition> starts;
-    if (!w || !XtIsSubclass(w, textWidgetClass) || !XtIsRealized(w))
-        return starts;
-    auto ctx = reinterpret_cast<TextWidget>(w);
-    XRectangle cursor{};
-    XawTextSinkGetCursorBounds(ctx->text.sink, &cursor);
-    int width =
-        ctx->text.wrap == XawtextWrapNever
-            ? 0x7fffffff
-            : std::max(0, static_cast<int>(ctx->core.width) - RHMargins(ctx) - cursor.width);
-    XawTextPosition position = 0, last = ctx->text.lastPos;
-    for (XawTextPosition guard = 0; guard <= last + 1; ++guard) {
-        starts.push_back(position);
-        XawTextPosition end = 0;
-        int drawnWidth = 0, height = 0;
-        XawTextSinkFindPosition(ctx->text.sink, position, ctx->text.left_margin, width,
-                                ctx->text.wrap == XawtextWrapWord, &end, &drawnWidth, &height);
-        if (lineHeight && height > 0)
-            *lineHeight = height;
-        if (end > last)
-            break;
-        position = end == position ? position + 1 : end;
-    }
-    return starts;
-}
-
 // The span of a unit around offset: [start, end).
 void Span(const std::u32string &t, gint offset, AtkTextBoundary boundary, std::size_t &start,
           std::size_t &end) {
@@ -532,16 +502,17 @@ gint GetCaretOffset(AtkText *) {
     return 0;
 }
 
-// The drawn line around offset, when the node is a text widget: [start, end).
+// The drawn line around offset, when the node's text is laid out: [start, end).
 bool DrawnLine(Node *n, gint offset, std::size_t &start, std::size_t &end) {
-    std::vector<XawTextPosition> starts = DrawnLineStarts(n->widget);
-    if (starts.empty())
+    if (!gHost || gHost->lineCount(n->widget) <= 0)
         return false;
     std::size_t size = n->text.size();
-    auto at = static_cast<XawTextPosition>(std::clamp<gint>(offset, 0, static_cast<gint>(size)));
-    auto line = std::upper_bound(starts.begin(), starts.end(), at) - 1;
-    start = std::min(static_cast<std::size_t>(*line), size);
-    end = line + 1 == starts.end() ? size : std::min(static_cast<std::size_t>(line[1]), size);
+    int at = std::clamp<gint>(offset, 0, static_cast<gint>(size));
+    int first = 0, past = 0;
+    if (!gHost->line(n->widget, gHost->lineOf(n->widget, at), &first, &past))
+        return false;
+    start = std::min(static_cast<std::size_t>(first), size);
+    end = std::min(static_cast<std::size_t>(past), size);
     return true;
 }
 
@@ -560,40 +531,24 @@ gchar *GetTextAtOffset(AtkText *text, gint offset, AtkTextBoundary boundary, gin
     return n ? Encode(n->text, start, end) : g_strdup("");
 }
 
-// Where the widget draws the character: on the lines in view from the
-// widget's own line table, above or below them by whole lines; in the
-// window's or the screen's coordinates as it stands now.
+// Where the widget draws the character, as laid out and scrolled now, in the
+// window's or the screen's coordinates.
 void GetCharacterExtents(AtkText *text, gint offset, gint *x, gint *y, gint *width, gint *height,
                          AtkCoordType coords) {
     *x = *y = *width = *height = 0;
     Node *n = NodeOf(text);
-    if (!n)
+    if (!n || !gHost || !XtIsRealized(n->widget) || offset < 0 ||
+        offset > static_cast<gint>(n->text.size()))
         return;
-    int lineHeight = 0;
-    std::vector<XawTextPosition> starts = DrawnLineStarts(n->widget, &lineHeight);
-    if (starts.empty() || offset < 0 || offset > static_cast<gint>(n->text.size()))
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    if (!gHost->characterBox(n->widget, offset, &bx, &by, &bw, &bh))
         return;
-    auto ctx = reinterpret_cast<TextWidget>(n->widget);
-    auto at = static_cast<XawTextPosition>(offset);
-    auto line = std::upper_bound(starts.begin(), starts.end(), at) - 1;
-    auto top = std::upper_bound(starts.begin(), starts.end(), ctx->text.lt.top) - 1;
-    int rows = static_cast<int>(line - top);
-    int lineY = ctx->text.margin.top + rows * lineHeight;
-    if (rows >= 0 && rows < ctx->text.lt.lines)
-        lineY = ctx->text.lt.info[rows].y;
-    int before = 0, through = 0, h = 0;
-    XawTextPosition reached = 0;
-    XawTextSinkFindDistance(ctx->text.sink, *line, ctx->text.left_margin, at, &before, &reached,
-                            &h);
-    XawTextSinkFindDistance(ctx->text.sink, *line, ctx->text.left_margin, at + 1, &through,
-                            &reached, &h);
     Position rx = 0, ry = 0;
-    XtTranslateCoords(n->widget, static_cast<Position>(ctx->text.left_margin + before),
-                      static_cast<Position>(lineY), &rx, &ry);
+    XtTranslateCoords(n->widget, static_cast<Position>(bx), static_cast<Position>(by), &rx, &ry);
     *x = rx;
     *y = ry;
-    *width = std::max(0, through - before);
-    *height = lineHeight;
+    *width = bw;
+    *height = bh;
     if (coords == ATK_XY_WINDOW && n->window && n->window->widget) {
         Position sx = 0, sy = 0;
         XtTranslateCoords(n->window->widget, 0, 0, &sx, &sy);
@@ -626,6 +581,9 @@ gboolean AddSelection(AtkSelection *selection, gint i) {
         return TRUE;
     // As a click on the row does: the highlight, then the list's callbacks.
     XawListHighlight(n->widget, i);
+    // The program draws the rows itself: a repaint shows the toolkit's change.
+    if (XtIsRealized(n->widget))
+        XClearArea(XtDisplay(n->widget), XtWindow(n->widget), 0, 0, 0, 0, True);
     XawListReturnStruct chosen{items[i], i};
     XtCallCallbacks(n->widget, XtNcallback, &chosen);
     return TRUE;
@@ -900,9 +858,11 @@ void Settle() {
     }
 }
 
-bool Start(XtAppContext app, const char *busAddress, bool sessionBus) {
+bool Start(XtAppContext app, const char *busAddress, bool sessionBus,
+           const AccessibilityHost *host) {
     if (gApp)
         return true;
+    gHost = host;
     // The bridge also watches the session bus, and would wait for one that
     // did not answer in time without bound; an unusable address fails at once.
     if (!sessionBus)
