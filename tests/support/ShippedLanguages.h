@@ -2,6 +2,7 @@
 // it; the one list every test of the translations runs over.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ inline constexpr ShippedLanguage kShippedLanguages[] = {
     {"pt_PT", "pt_PT"}, {"ro", "ro_RO"}, {"ru", "ru_RU"},    {"sk", "sk_SK"},    {"sv", "sv_SE"},
     {"tr", "tr_TR"},    {"uk", "uk_UA"}, {"zh_CN", "zh_CN"}, {"zh_TW", "zh_TW"},
 };
+
+// A parameterised test's name shows the language, not the pointers.
+inline void PrintTo(const ShippedLanguage &l, std::ostream *os) {
+    *os << l.file;
+}
 
 // ll_CC for each shipped language, for a parameterised test.
 inline std::vector<std::string> ShippedLocales() {

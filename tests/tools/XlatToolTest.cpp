@@ -22,7 +22,7 @@
 
 namespace {
 
-// Without a display, so that no glyph check depends on the machine's fonts.
+// Without a display, as on a build machine: the glyph check needs none.
 ToolRun Tool(std::string const &arguments) {
     return RunXlat("env -u DISPLAY ", arguments);
 }
