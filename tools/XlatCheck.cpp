@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -92,7 +91,6 @@ public:
                                      " and the helper takes the translation that sorts first");
                 continue;
             }
-            RightToLeft(*e);
             XlatText const *known = FindXlatText(e->first);
             if (known == nullptr) {
                 Unknown(*e);
@@ -212,76 +210,32 @@ private:
         return std::string(code) + " '" + std::string(p, p + size) + "'";
     }
 
-    // Hebrew, Arabic and the other scripts written from the right, with the
-    // marks and presentation forms that belong to them.
-    static bool IsRightToLeft(uint32 c) {
-        return (c >= 0x0590 && c <= 0x08FF) || c == 0x200F || c == 0x202B || c == 0x202E ||
-               c == 0x2067 || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-               (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
-    }
-
-    void RightToLeft(FormatBinding const &e) {
-        for (Unit const *p = e.second.begin(); p != e.second.end();) {
-            uint32 const size = UTFEncodedPoint<UTF8>::CodePointSize(*p);
-            uint32 point = 0;
-            try {
-                point = UTFEncodedPoint<UTF8>::GetCodePoint(p, e.second.end());
-            } catch (InvalidTextEncoding const &) {
-                return; // reported where the dialog fails on it
-            }
-            if (IsRightToLeft(point)) {
-                Warn(LineOf(e), "right-to-left text (" + Character(point, p, size) +
-                                    "): the dialogs draw every text left to right, without "
-                                    "reordering or joining letters, so it would read backwards; "
-                                    "Arabic and Hebrew are not supported");
-                return;
-            }
-            p += size;
-        }
-    }
-
-    // Characters the dialogs' font sets draw no glyph for, one warning per reason.
+    // Characters no font draws, in one warning for the entry.
     void Glyphs(FormatBinding const &e, UStringRef<UTF8> shown) {
-        std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>>
-            byReason; // reason -> (font sets, characters)
-        std::vector<std::string> order;
         std::vector<uint32> seen;
+        std::vector<std::string> missing;
         for (Unit const *p = shown.begin(); p != shown.end();) {
             uint32 const size = UTFEncodedPoint<UTF8>::CodePointSize(*p);
             uint32 const point = UTFEncodedPoint<UTF8>::GetCodePoint(p, shown.end());
             if (std::find(seen.begin(), seen.end(), point) == seen.end()) {
                 seen.push_back(point);
-                for (std::string const &r : theGlyphs->Missing(point)) {
-                    std::size_t const colon = r.find(": ");
-                    std::string const set = r.substr(0, colon);
-                    std::string const why = colon == std::string::npos ? r : r.substr(colon + 2);
-                    if (byReason.find(why) == byReason.end())
-                        order.push_back(why);
-                    auto &entry = byReason[why];
-                    if (std::find(entry.first.begin(), entry.first.end(), set) == entry.first.end())
-                        entry.first.push_back(set);
-                    std::string const c = Character(point, p, size);
-                    if (std::find(entry.second.begin(), entry.second.end(), c) ==
-                        entry.second.end())
-                        entry.second.push_back(c);
-                }
+                if (!theGlyphs->Has(point))
+                    missing.push_back(Character(point, p, size));
             }
             p += size;
         }
-        for (std::string const &why : order) {
-            auto const &entry = byReason[why];
-            std::string chars, sets;
-            for (std::size_t i = 0; i != entry.second.size(); ++i) {
-                if (i == 6) {
-                    chars += " and " + std::to_string(entry.second.size() - i) + " more";
-                    break;
-                }
-                chars += (i == 0 ? "" : ", ") + entry.second[i];
+        if (missing.empty())
+            return;
+        std::string chars;
+        for (std::size_t i = 0; i != missing.size(); ++i) {
+            if (i == 6) {
+                chars += " and " + std::to_string(missing.size() - i) + " more";
+                break;
             }
-            for (std::string const &set : entry.first)
-                sets += (sets.empty() ? "" : ", ") + set;
-            Warn(LineOf(e), "no glyph for " + chars + " in " + sets + ": " + why);
+            chars += (i == 0 ? "" : ", ") + missing[i];
         }
+        Warn(LineOf(e),
+             "no installed font has a glyph for " + chars + ": the dialogs show a box instead");
     }
 
     void DescribeFormat(FormatBinding const &e, XlatText const &t, char const *thrown) {

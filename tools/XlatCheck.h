@@ -14,13 +14,13 @@ struct XlatFinding {
     std::string message;
 };
 
-// The characters the dialogs' fonts cannot draw; kept apart so that the
-// checker needs no display.
+// Whether the fonts the dialogs draw with have a glyph for a character; kept
+// apart so that the checker's own tests need no fonts.
 class XlatGlyphs {
 public:
     virtual ~XlatGlyphs() = default;
-    // One reason per font set without a glyph for the character; empty when all have one.
-    virtual std::vector<std::string> Missing(uint32 codePoint) = 0;
+    // True also for the characters that take no glyph at all.
+    virtual bool Has(uint32 codePoint) = 0;
 };
 
 // localeName: the character-type locale already set with setlocale, whose

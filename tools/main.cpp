@@ -6,7 +6,7 @@
 #include "files/FileReadingPath.h"
 #include "tools/XlatCatalog.h"
 #include "tools/XlatCheck.h"
-#include "tools/glyphs/FontSetGlyphs.h"
+#include "tools/glyphs/InstalledFontGlyphs.h"
 
 #include <clocale>
 #include <cstring>
@@ -17,18 +17,15 @@
 namespace {
 
 char const cUsage[] = "usage: orvui-xlat template\n"
-                      "       orvui-xlat check FILE... [--locale NAME] [--app-defaults DIR]\n";
+                      "       orvui-xlat check FILE... [--locale NAME]\n";
 
 class FontGlyphs : public XlatGlyphs {
 public:
-    explicit FontGlyphs(std::string const &appDefaults) : theGlyphs(appDefaults) {}
     std::string const &Problem() const { return theGlyphs.Problem(); }
-    std::vector<std::string> Missing(uint32 codePoint) override {
-        return theGlyphs.Missing(codePoint);
-    }
+    bool Has(uint32 codePoint) override { return theGlyphs.Has(codePoint); }
 
 private:
-    DialogGlyphs theGlyphs;
+    InstalledFontGlyphs theGlyphs;
 };
 
 int Usage() {
@@ -49,15 +46,16 @@ bool ReadWhole(char const *path, std::vector<unsigned char> &bytes) {
     }
 }
 
-int Check(std::vector<char const *> const &files, char const *locale, char const *appDefaults) {
+int Check(std::vector<char const *> const &files, char const *locale) {
     if (locale != nullptr && std::setlocale(LC_CTYPE, locale) == nullptr) {
         std::cerr << "orvui-xlat: locale " << locale << " is not available\n";
         return 2;
     }
-    // The font sets depend on the locale, so glyphs are checked only in one.
+    // Only with --locale, where it has always been, so that a plain check
+    // reports what it did before.
     std::unique_ptr<FontGlyphs> glyphs;
     if (locale != nullptr) {
-        glyphs.reset(new FontGlyphs(appDefaults));
+        glyphs.reset(new FontGlyphs);
         if (!glyphs->Problem().empty()) {
             std::cerr << "orvui-xlat: cannot check glyphs: " << glyphs->Problem() << "\n";
             glyphs.reset();
@@ -93,7 +91,6 @@ int main(int argc, char **argv) {
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0) {
         std::vector<char const *> files;
         char const *locale = nullptr;
-        char const *appDefaults = ORV_APPDEFAULTS_DIR;
         for (int i = 2; i < argc; ++i) {
             if (std::strcmp(argv[i], "--locale") == 0) {
                 if (++i == argc)
@@ -102,18 +99,18 @@ int main(int argc, char **argv) {
             } else if (std::strncmp(argv[i], "--locale=", 9) == 0) {
                 locale = argv[i] + 9;
             } else if (std::strcmp(argv[i], "--app-defaults") == 0) {
+                // Accepted and ignored: the font sets it named are gone, and
+                // scripts may still pass it.
                 if (++i == argc)
                     return Usage();
-                appDefaults = argv[i];
             } else if (std::strncmp(argv[i], "--app-defaults=", 15) == 0) {
-                appDefaults = argv[i] + 15;
             } else {
                 files.push_back(argv[i]);
             }
         }
         if (files.empty())
             return Usage();
-        return Check(files, locale, appDefaults);
+        return Check(files, locale);
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << cUsage;

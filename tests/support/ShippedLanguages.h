@@ -2,6 +2,7 @@
 // it; the one list every test of the translations runs over.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,18 @@ struct ShippedLanguage {
 };
 
 inline constexpr ShippedLanguage kShippedLanguages[] = {
-    {"cs", "cs_CZ"},    {"da", "da_DK"}, {"de", "de_DE"},    {"el", "el_GR"},    {"es", "es_ES"},
-    {"fi", "fi_FI"},    {"fr", "fr_FR"}, {"hu", "hu_HU"},    {"it", "it_IT"},    {"ja", "ja_JP"},
-    {"ko", "ko_KR"},    {"nb", "nb_NO"}, {"nl", "nl_NL"},    {"pl", "pl_PL"},    {"pt_BR", "pt_BR"},
-    {"pt_PT", "pt_PT"}, {"ro", "ro_RO"}, {"ru", "ru_RU"},    {"sk", "sk_SK"},    {"sv", "sv_SE"},
-    {"tr", "tr_TR"},    {"uk", "uk_UA"}, {"zh_CN", "zh_CN"}, {"zh_TW", "zh_TW"},
+    {"ar", "ar_EG"}, {"cs", "cs_CZ"},    {"da", "da_DK"},    {"de", "de_DE"},    {"el", "el_GR"},
+    {"es", "es_ES"}, {"fi", "fi_FI"},    {"fr", "fr_FR"},    {"he", "he_IL"},    {"hi", "hi_IN"},
+    {"hu", "hu_HU"}, {"it", "it_IT"},    {"ja", "ja_JP"},    {"ko", "ko_KR"},    {"nb", "nb_NO"},
+    {"nl", "nl_NL"}, {"pl", "pl_PL"},    {"pt_BR", "pt_BR"}, {"pt_PT", "pt_PT"}, {"ro", "ro_RO"},
+    {"ru", "ru_RU"}, {"sk", "sk_SK"},    {"sv", "sv_SE"},    {"th", "th_TH"},    {"tr", "tr_TR"},
+    {"uk", "uk_UA"}, {"zh_CN", "zh_CN"}, {"zh_TW", "zh_TW"},
 };
+
+// A parameterised test's name shows the language, not the pointers.
+inline void PrintTo(const ShippedLanguage &l, std::ostream *os) {
+    *os << l.file;
+}
 
 // ll_CC for each shipped language, for a parameterised test.
 inline std::vector<std::string> ShippedLocales() {

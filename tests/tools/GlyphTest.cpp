@@ -1,227 +1,177 @@
-// The glyph check against a real X server with the installed fonts: what it
-// finds missing is missing, what it passes is drawn, and every shipped
-// translation is drawn in its own locale with the shipped app-defaults.
+// The glyph check against the installed fonts and against configurations of
+// fontconfig's that hold only some of them: what it finds missing no font the
+// dialogs can use draws, and every shipped translation is drawn.
 
 #include "ToolRun.h"
 #include "tests/support/ShippedLanguages.h"
-#include "tests/support/XHarness.h"
-#include "tools/glyphs/FontSetGlyphs.h"
+#include "tests/support/TempDir.h"
+#include "tools/glyphs/InstalledFontGlyphs.h"
 
 #include <gtest/gtest.h>
-// After GoogleTest, whose templates use the names of Xlib's macros.
-#include <X11/Xlib.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-ToolRun Tool(std::string const &display, std::string const &arguments) {
+// A fontconfig configuration with only the fonts of one folder.
+std::string OnlyFontsOf(TempDir &dir, std::string const &fonts) {
+    return dir.Write("fonts.conf", "<?xml version=\"1.0\"?>\n"
+                                   "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                   "<fontconfig><dir>" +
+                                       fonts + "</dir><cachedir>" + dir.Path() +
+                                       "/cache</cachedir></fontconfig>\n");
+}
+
+char const cDejaVu[] = "/usr/share/fonts/truetype/dejavu";
+// Thai fonts without the bidi isolates, the Arabic letter mark and the
+// variation selectors.
+char const cThai[] = "/usr/share/fonts/truetype/tlwg";
+// The PCF fonts of the X server, which fontconfig lists too.
+char const cMiscBitmaps[] = "/usr/share/fonts/X11/misc";
+
+// Without a display and with nothing on standard error missed.
+ToolRun Tool(std::string const &environment, std::string const &arguments) {
     TempDir dir;
-    return RunXlat(display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + display + " ", arguments,
-                   dir.Path() + "/err");
+    return RunXlat("env -u DISPLAY " + environment, arguments, dir.Path() + "/err");
 }
 
-std::string const cAppDefaults = ORV_APPDEFAULTS_SOURCE;
-
-// One server for the whole suite; the open connection keeps it from resetting
-// between the tool's runs.
-class Glyphs : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        theServer = new XServer();
-        theDisplay = XOpenDisplay(theServer->Name().c_str());
-    }
-    static void TearDownTestSuite() {
-        if (theDisplay != nullptr)
-            XCloseDisplay(theDisplay);
-        delete theServer;
-    }
-    void SetUp() override { ASSERT_NE(theDisplay, nullptr) << "no Xvfb"; }
-
-    static std::string ShippedFontSet(char const *resource) {
-        for (auto const &s : AppDefaultsFontSets(cAppDefaults, {"OrvUI", "ORVProgress"}))
-            if (s.first == resource)
-                return s.second;
-        return "";
-    }
-
-    static XServer *theServer;
-    static Display *theDisplay;
-};
-
-XServer *Glyphs::theServer = nullptr;
-Display *Glyphs::theDisplay = nullptr;
-
-TEST(GlyphTables, EveryFontSetOfTheAppDefaults) {
-    auto const sets = AppDefaultsFontSets(cAppDefaults, {"OrvUI", "ORVProgress"});
-    std::vector<std::string> names;
-    for (auto const &s : sets) {
-        names.push_back(s.first);
-        EXPECT_NE(s.second.find("misc-fixed"), std::string::npos) << s.first << ": " << s.second;
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"ORVProgress*Command.fontSet", "ORVProgress*fontSet",
-                                               "OrvUI*Command.fontSet", "OrvUI*Text*fontSet",
-                                               "OrvUI*fontSet"}));
-    EXPECT_TRUE(AppDefaultsFontSets("/nonexistent", {"OrvUI"}).empty());
-}
-
-// The order decides which font draws a character, whatever else the set holds.
-TEST(GlyphTables, CharsetOrderOfTheLocale) {
-    {
-        ScopedLocale const l("zh_TW.UTF-8");
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(LocaleFontCharsets(),
-                  (std::vector<std::string>{"ISO8859-1", "BIG5-0", "ISO10646-1"}));
-    }
-    {
-        ScopedLocale const l("ko_KR.UTF-8");
-        ASSERT_TRUE(l.Ok());
-        std::vector<std::string> const c = LocaleFontCharsets();
-        auto const ksc = std::find(c.begin(), c.end(), "KSC5601.1987-0");
-        auto const jis = std::find(c.begin(), c.end(), "JISX0208.1983-0");
-        EXPECT_TRUE(ksc != c.end() && jis != c.end() && ksc < jis);
-        EXPECT_EQ(c.back(), "ISO10646-1");
-    }
-    {
-        // Its name holds a Turkish dotted i, which toupper leaves alone there.
-        ScopedLocale const l("tr_TR.UTF-8");
-        ASSERT_TRUE(l.Ok());
-        EXPECT_EQ(LocaleFontCharsets().front(), "ISO8859-1");
-    }
-}
-
-TEST(GlyphTables, FontCodes) {
+TEST(InstalledFontGlyphs, CoverTheScriptsOfTheShippedLanguagesAndNoMore) {
+    InstalledFontGlyphs const installed;
+    ASSERT_EQ(installed.Problem(), "");
     struct Case {
-        char const *charset;
+        char const *what;
         uint32 point;
-        bool encodes;
-        uint32 code;
+        bool has;
     } const cases[] = {
-        {"ISO8859-1", 0xE9, true, 0xE9},          {"ISO8859-1", 0x391, false, 0},
-        {"ISO8859-7", 0x391, true, 0xC1},         {"KOI8-R", 0x430, true, 0xC1},
-        {"KSC5601.1987-0", 0xD55C, true, 0x4751}, {"KSC5601.1987-0", 0x5E, false, 0},
-        {"GB2312.1980-0", 0x4E2D, true, 0x5650},  {"JISX0208.1983-0", 0x3042, true, 0x2422},
-        {"BIG5-0", 0x518D, true, 0xA641},         {"BIG5-0", 0xD55C, false, 0},
-        {"JISX0201.1976-0", 0xFF71, true, 0xB1},  {"ISO10646-1", 0xA9A0, true, 0xA9A0},
-        {"ISO10646-1", 0x1F600, false, 0},        {"NO-SUCH-CHARSET", 0x41, false, 0},
+        {"Latin", 'A', true},
+        {"Hebrew alef", 0x05D0, true},
+        {"Arabic alef", 0x0627, true},
+        {"Devanagari ka", 0x0915, true},
+        {"Devanagari virama", 0x094D, true},
+        {"Thai ko kai", 0x0E01, true},
+        {"Han", 0x4E2D, true},
+        {"Hangul", 0xD55C, true},
+        {"private use", 0xE000, false},
+        {"private use, plane 16", 0x10FFFD, false},
+        {"unassigned", 0x0378, false},
     };
-    for (Case const &c : cases) {
-        uint32 code = 0;
-        EXPECT_EQ(FontCodeOf(c.charset, c.point, code), c.encodes) << c.charset << " " << c.point;
-        if (c.encodes) {
-            EXPECT_EQ(code, c.code) << c.charset << " " << c.point;
-        }
-    }
+    for (Case const &c : cases)
+        EXPECT_EQ(installed.Has(c.point), c.has) << c.what;
 }
 
-// A set without a font for the charset that the locale routes a character to.
-TEST_F(Glyphs, NoFontOfTheCharset) {
-    ScopedLocale const l("el_GR.UTF-8");
-    ASSERT_TRUE(l.Ok());
-    // Helvetica has no Greek charset, and Xlib then leaves ISO8859-7 out.
-    FontSetGlyphs latin(theDisplay, "-adobe-helvetica-medium-r-normal--14-*-*-*-p-*-*-*");
-    ASSERT_TRUE(latin.Created());
-    EXPECT_FALSE(latin.MissingCharsets().empty());
-    EXPECT_EQ(latin.WhyNoGlyph('a'), "");
-    EXPECT_NE(latin.WhyNoGlyph(0x391).find("no font of charset ISO8859-7"), std::string::npos)
-        << latin.WhyNoGlyph(0x391);
-
-    FontSetGlyphs shipped(theDisplay, ShippedFontSet("OrvUI*fontSet"));
-    ASSERT_TRUE(shipped.Created());
-    EXPECT_EQ(shipped.WhyNoGlyph(0x391), "");
-    EXPECT_EQ(shipped.WhyNoGlyph(0x3CE), ""); // omega with tonos
-}
-
-// A font that draws the charset but lacks this one glyph: XmbTextEscapement
-// would still give the width of the font's default glyph.
-TEST_F(Glyphs, FontWithoutTheGlyph) {
-    ScopedLocale const l("en_US.UTF-8");
-    ASSERT_TRUE(l.Ok());
-    for (char const *resource : {"OrvUI*fontSet", "OrvUI*Command.fontSet", "OrvUI*Text*fontSet"}) {
-        FontSetGlyphs set(theDisplay, ShippedFontSet(resource));
-        ASSERT_TRUE(set.Created()) << resource;
-        EXPECT_EQ(set.WhyNoGlyph(0x201E), "") << resource; // low double quote, in ISO10646-1
-        EXPECT_EQ(set.WhyNoGlyph(0xE9), "") << resource;
-        // Javanese: no installed X font has it.
-        EXPECT_NE(set.WhyNoGlyph(0xA9A0).find("has no glyph for it"), std::string::npos)
-            << resource;
-        EXPECT_EQ(set.WhyNoGlyph(0x1F600), "no charset of the locale holds it") << resource;
-    }
-}
-
-// An alias can name a font for a charset it is not indexed by; the glyphs it
-// has are then those of other characters.
-TEST_F(Glyphs, FontNamedForAnotherCharset) {
-    ScopedLocale const l("zh_TW.UTF-8");
-    ASSERT_TRUE(l.Ok());
-    char const wqy[] = "-wenquanyi-wenquanyi bitmap song-medium-r-normal--0-0-75-75-p-0-big5-0";
-    int count = 0;
-    char **names = XListFonts(theDisplay, wqy, 1, &count);
-    if (names != nullptr)
-        XFreeFontNames(names);
-    if (count == 0)
-        GTEST_SKIP() << "no alias " << wqy << " (xfonts-wqy and update-fonts-alias make it)";
-    FontSetGlyphs aliased(theDisplay, wqy);
-    ASSERT_TRUE(aliased.Created());
-    EXPECT_NE(aliased.WhyNoGlyph(0x518D).find("is indexed as ISO10646-1"), std::string::npos)
-        << aliased.WhyNoGlyph(0x518D);
-    // The Big5 font of the shipped set is indexed as its name says.
-    FontSetGlyphs shipped(theDisplay, ShippedFontSet("OrvUI*fontSet"));
-    EXPECT_EQ(shipped.WhyNoGlyph(0x518D), "");
-}
-
-TEST_F(Glyphs, ToolWarnsOfMissingGlyphsAndNamesThem) {
+TEST(InstalledFontGlyphs, FollowTheFontsOfTheConfiguration) {
     TempDir dir;
-    std::string const file = dir.Write("jv.xlat", "Hide\tIdh\xEA\xA6\xA0"
-                                                  "en\nCancel\tBatal\n");
-    ToolRun const r = Tool(theServer->Name(), "check " + file + " --locale en_US.UTF-8 " +
-                                                  "--app-defaults " + cAppDefaults);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find(file + ":1: warning: no glyph for U+A9A0 '\xEA\xA6\xA0' in OrvUI*"), 0u)
-        << r.out;
-    EXPECT_NE(r.out.find("has no glyph for it"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(":2:"), std::string::npos) << r.out;
+    InstalledFontGlyphs const dejaVu(OnlyFontsOf(dir, cDejaVu));
+    ASSERT_EQ(dejaVu.Problem(), "");
+    EXPECT_GT(dejaVu.Fonts(), 0);
+    EXPECT_TRUE(dejaVu.Has('A'));
+    EXPECT_TRUE(dejaVu.Has(0x05D0));
+    EXPECT_FALSE(dejaVu.Has(0x0915)) << "DejaVu has no Devanagari";
+    EXPECT_FALSE(dejaVu.Has(0x0E01)) << "DejaVu has no Thai";
+    EXPECT_LT(dejaVu.Fonts(), InstalledFontGlyphs().Fonts());
 }
 
-TEST_F(Glyphs, ToolSaysWhenItCannotCheck) {
+// Fonts without these characters: the text engine draws nothing for them.
+TEST(InstalledFontGlyphs, CharactersThatTakeNoGlyphAreNeverMissing) {
     TempDir dir;
-    std::string const file = dir.Write("jv.xlat", "Hide\tIdh\xEA\xA6\xA0n\n");
-    ToolRun const noDisplay =
-        Tool("", "check " + file + " --locale en_US.UTF-8 --app-defaults " + cAppDefaults);
-    EXPECT_EQ(noDisplay.status, 0);
-    EXPECT_EQ(noDisplay.out, "");
-    EXPECT_EQ(noDisplay.err, "orvui-xlat: cannot check glyphs: no X display\n");
-    ToolRun const noFiles = Tool(
-        theServer->Name(), "check " + file + " --locale en_US.UTF-8 --app-defaults " + dir.Path());
-    EXPECT_EQ(noFiles.out, "");
-    EXPECT_NE(noFiles.err.find("cannot check glyphs: no fontSet resources"), std::string::npos)
-        << noFiles.err;
+    InstalledFontGlyphs const thai(OnlyFontsOf(dir, cThai));
+    ASSERT_EQ(thai.Problem(), "");
+    EXPECT_TRUE(thai.Has(0x0E01));
+    EXPECT_FALSE(thai.Has(0x0915));
+    for (uint32 point : {0x0Au, 0x061Cu, 0x2068u, 0xFE0Fu, 0xE0001u})
+        EXPECT_TRUE(thai.Has(point)) << std::hex << point;
 }
 
-// Every shipped translation, in its own locale, with the shipped app-defaults.
-class ShippedGlyphs : public Glyphs, public ::testing::WithParamInterface<std::string> {};
+// The text engine draws with OpenType fonts only; bitmap fonts that cover a
+// character do not count.
+TEST(InstalledFontGlyphs, BitmapFontsDoNotCount) {
+    TempDir dir;
+    InstalledFontGlyphs const bitmaps(OnlyFontsOf(dir, cMiscBitmaps));
+    EXPECT_EQ(bitmaps.Problem(), "fontconfig lists no TrueType or OpenType font");
+    EXPECT_EQ(bitmaps.Fonts(), 0);
+    EXPECT_FALSE(bitmaps.Has('A'));
+}
+
+TEST(InstalledFontGlyphs, ConfigurationThatDoesNotLoad) {
+    TempDir dir;
+    InstalledFontGlyphs const broken(dir.Write("fonts.conf", "<fontconfig><dir>"));
+    EXPECT_EQ(broken.Problem(), "fontconfig cannot load its configuration");
+    EXPECT_FALSE(broken.Has('A'));
+}
+
+TEST(GlyphTool, WarnsOfEachCharacterNoFontHasOnceAndNamesThem) {
+    TempDir dir;
+    // A private-use character twice, then seven unassigned ones, a blank and a
+    // right-to-left mark, which need no glyph.
+    std::string const file = dir.Write("xx.xlat", "Hide\tId\xEE\x80\x80h\xEE\x80\x80n\n"
+                                                  "Cancel\tBatal\n"
+                                                  "Remind Again\t\xCD\xB8\xCD\xB9\xCE\x80\xCE\x81"
+                                                  " \xE2\x80\x8F\xCE\x82\xCE\x83\xCE\x8B\n");
+    for (char const *more : {"", " --app-defaults /nonexistent", " --app-defaults=/nonexistent"}) {
+        ToolRun const r = Tool("", "check " + file + " --locale en_US.UTF-8" + more);
+        EXPECT_EQ(r.status, 0) << more;
+        EXPECT_EQ(r.err, "") << more;
+        EXPECT_EQ(r.out,
+                  file +
+                      ":1: warning: no installed font has a glyph for U+E000 '\xEE\x80\x80': "
+                      "the dialogs show a box instead\n" +
+                      file +
+                      ":3: warning: no installed font has a glyph for U+0378 '\xCD\xB8', U+0379 "
+                      "'\xCD\xB9', U+0380 '\xCE\x80', U+0381 '\xCE\x81', U+0382 '\xCE\x82', "
+                      "U+0383 '\xCE\x83' and 1 more: the dialogs show a box instead\n")
+            << more;
+    }
+    // As before, a check without a locale looks at no glyph.
+    EXPECT_EQ(Tool("", "check " + file).out, "");
+}
+
+TEST(GlyphTool, ChecksTheFontsFontconfigGivesIt) {
+    TempDir dir;
+    // Devanagari and Thai, which DejaVu lacks, and Hebrew, which it has.
+    std::string const file = dir.Write("xx.xlat", "Hide\t\xE0\xA4\x95\xE0\xA4\xBE\n"
+                                                  "Cancel\t\xE0\xB8\x81\n"
+                                                  "Remind Again\t\xD7\x90\n");
+    std::string const arguments = "check " + file + " --locale en_US.UTF-8";
+    ToolRun const dejaVu = Tool("FONTCONFIG_FILE=" + OnlyFontsOf(dir, cDejaVu) + " ", arguments);
+    EXPECT_EQ(dejaVu.err, "");
+    EXPECT_EQ(dejaVu.out, file +
+                              ":1: warning: no installed font has a glyph for U+0915 "
+                              "'\xE0\xA4\x95', U+093E '\xE0\xA4\xBE': the dialogs show a box "
+                              "instead\n" +
+                              file +
+                              ":2: warning: no installed font has a glyph for U+0E01 "
+                              "'\xE0\xB8\x81': the dialogs show a box instead\n");
+    ToolRun const installed = Tool("", arguments);
+    EXPECT_EQ(installed.err, "");
+    EXPECT_EQ(installed.out, "");
+}
+
+TEST(GlyphTool, SaysWhenItCannotCheck) {
+    TempDir dir;
+    std::string const file = dir.Write("xx.xlat", "Hide\tId\xEE\x80\x80n\n");
+    ToolRun const r = Tool("FONTCONFIG_FILE=" + OnlyFontsOf(dir, cMiscBitmaps) + " ",
+                           "check " + file + " --locale en_US.UTF-8");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "orvui-xlat: cannot check glyphs: fontconfig lists no TrueType or OpenType "
+                     "font\n");
+}
+
+// Every shipped translation, in its own locale, with the installed fonts.
+class ShippedGlyphs : public ::testing::TestWithParam<ShippedLanguage> {};
 
 TEST_P(ShippedGlyphs, EveryCharacterHasItsGlyph) {
-    std::string const l = GetParam();
-    std::string const language =
-        l.find('_') == 2 && l != "pt_BR" && l != "pt_PT" && l != "zh_CN" && l != "zh_TW"
-            ? l.substr(0, 2)
-            : l;
-    ToolRun const r = Tool(theServer->Name(), std::string("check ") + ORV_XLAT_DIR + "/" +
-                                                  language + ".xlat --locale " + l +
-                                                  ".UTF-8 --app-defaults " + cAppDefaults);
+    ShippedLanguage const &l = GetParam();
+    ToolRun const r = Tool("", std::string("check ") + ORV_XLAT_DIR + "/" + l.file +
+                                   ".xlat --locale " + l.locale + ".UTF-8");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedGlyphs, ::testing::ValuesIn(ShippedLocales()),
-                         [](::testing::TestParamInfo<std::string> const &info) {
-                             return info.param;
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedGlyphs, ::testing::ValuesIn(kShippedLanguages),
+                         [](::testing::TestParamInfo<ShippedLanguage> const &info) {
+                             return std::string(info.param.file);
                          });
 
 } // namespace

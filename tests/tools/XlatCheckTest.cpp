@@ -127,14 +127,12 @@ std::vector<Case> const cCases = {
     {"NumberInventedName",
      std::string(cNumber) + "\t{sign}{k}{0}\n",
      {{1, true, "{k} is not a placeholder"}}},
-    // The dialogs neither reorder nor join letters; the first such character is named.
-    {"Hebrew",
-     "Cancel\t\xD7\x91\xD7\x99\xD7\x98\xD7\x95\xD7\x9C\nHide\tAusblenden\n",
-     {{1, false, "right-to-left text (U+05D1 '\xD7\x91')"}}},
+    // The dialogs lay out right-to-left text in its order, so it is no finding.
+    {"Hebrew", "Cancel\t\xD7\x91\xD7\x99\xD7\x98\xD7\x95\xD7\x9C\nHide\tAusblenden\n", {}},
     {"ArabicAfterLatin",
      "\n Remind Again\tOK \xD8\xB0\xD9\x83\xD9\x91\xD8\xB1\n",
-     {{2, false, "U+0630"}, {2, false, "never looks up"}}},
-    {"RightToLeftMark", "Hide\tA\xE2\x80\x8F\n", {{1, false, "right-to-left text (U+200F"}}},
+     {{2, false, "never looks up"}}},
+    {"RightToLeftMark", "Hide\tA\xE2\x80\x8F\n", {}},
     {"GreekIsLeftToRight",
      "Hide\t\xCE\x91\xCF\x80\xCF\x8C\xCE\xBA\xCF\x81\xCF\x85\xCF\x88\xCE\xB7\n",
      {}},

@@ -22,7 +22,7 @@
 
 namespace {
 
-// Without a display, so that no glyph check depends on the machine's fonts.
+// Without a display, as on a build machine: the glyph check needs none.
 ToolRun Tool(std::string const &arguments) {
     return RunXlat("env -u DISPLAY ", arguments);
 }
@@ -128,7 +128,7 @@ TEST(ShippedTranslations, TheTestsTableListsEveryFileInXlat) {
     std::sort(languages.begin(), languages.end());
     std::sort(table.begin(), table.end());
     EXPECT_EQ(languages, table);
-    EXPECT_EQ(languages.size(), 24u);
+    EXPECT_EQ(languages.size(), 28u);
 }
 
 // scripts/install-deps.sh keeps a list of its own: it makes every locale the tests need.
