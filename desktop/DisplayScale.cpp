@@ -54,94 +54,6 @@ const PixelDefault cPixelDefaults[] = {
     {"*List.rowSpacing", 2},
 };
 
-// What the toolkit loads when no font is named.
-const char cToolkitDefaultFont[] = "-*-*-*-R-*-*-*-120-*-*-*-*-ISO8859-*";
-const char cToolkitDefaultFontSet[] = "-*-*-*-R-*-*-*-120-*-*-*-*";
-
-class FontSizes {
-public:
-    explicit FontSizes(Display *display) : display_(display) {}
-    std::vector<int> operator()(const std::string &pattern) {
-        auto known = cache_.find(pattern);
-        if (known != cache_.end())
-            return known->second;
-        std::vector<int> &sizes = cache_[pattern];
-        int count = 0;
-        char **names = XListFonts(display_, pattern.c_str(), 10000, &count);
-        for (int i = 0; i < count; i++) {
-            // The pixel size is the seventh field.
-            const char *p = names[i];
-            for (int dashes = 0; *p && dashes < 7; p++)
-                if (*p == '-')
-                    dashes++;
-            if (*p >= '0' && *p <= '9')
-                sizes.push_back(atoi(p));
-        }
-        if (names)
-            XFreeFontNames(names);
-        return sizes;
-    }
-
-private:
-    Display *display_;
-    std::map<std::string, std::vector<int>> cache_;
-};
-
-// The full XLFD name of the font the server picks for a name, such as the
-// alias "fixed"; empty when it has none.
-std::string ResolvedFontName(Display *display, const char *name) {
-    XFontStruct *font = XLoadQueryFont(display, name);
-    if (!font)
-        return "";
-    std::string full;
-    unsigned long atom = 0;
-    if (XGetFontProperty(font, XA_FONT, &atom)) {
-        if (char *text = XGetAtomName(display, static_cast<Atom>(atom))) {
-            full = text;
-            XFree(text);
-        }
-    }
-    XFreeFont(display, font);
-    return full;
-}
-
-std::string ScaledFont(Display *display, const std::string &name, FontSizes &sizes) {
-    std::string scaled = ScaleFontName(name, gDisplayScale, std::ref(sizes));
-    if (scaled != name)
-        return scaled;
-    std::string full = ResolvedFontName(display, name.c_str());
-    return full.empty() ? name : ScaleFontName(full, gDisplayScale, std::ref(sizes));
-}
-
-std::string ScaledFontSet(const std::string &names, FontSizes &sizes) {
-    return ScaleFontSetNames(names, gDisplayScale, std::ref(sizes));
-}
-
-// The font set the toolkit would make by default, named by its fonts.
-std::string DefaultFontSetNames(Display *display) {
-    char **missing = nullptr;
-    int missingCount = 0;
-    char *defaultString = nullptr;
-    XFontSet set =
-        XCreateFontSet(display, cToolkitDefaultFontSet, &missing, &missingCount, &defaultString);
-    if (missing)
-        XFreeStringList(missing);
-    if (!set)
-        return "";
-    XFontStruct **fonts = nullptr;
-    char **names = nullptr;
-    int count = XFontsOfFontSet(set, &fonts, &names);
-    std::string list;
-    for (int i = 0; i < count; i++) {
-        std::string full = ResolvedFontName(display, names[i]);
-        if (!list.empty())
-            list += ',';
-        list += full.empty() ? names[i] : full;
-    }
-    XFreeFontSet(display, set);
-    return list;
-}
-
 struct Entry {
     std::vector<XrmBinding> bindings;
     std::vector<XrmQuark> quarks;
@@ -186,23 +98,13 @@ void ScaleDatabase(Display *display, XrmDatabase *db) {
     XrmQuark none = NULLQUARK;
     XrmEnumerateDatabase(*db, &none, &none, XrmEnumAllLevels, Collect,
                          reinterpret_cast<XPointer>(&entries));
-    FontSizes sizes(display);
-    const XrmQuark font = XrmPermStringToQuark("font"), fontSet = XrmPermStringToQuark("fontSet"),
-                   defaultFont = XrmPermStringToQuark("xtDefaultFont"),
-                   defaultFontSet = XrmPermStringToQuark("xtDefaultFontSet");
-    bool haveDefaultFont = false, haveDefaultFontSet = false;
     for (Entry &e : entries) {
         if (ForOtherApplication(e, display))
             continue;
         XrmQuark last = e.quarks[e.quarks.size() - 2];
         std::string scaled;
-        if (last == font || last == defaultFont) {
-            haveDefaultFont |= last == defaultFont;
-            scaled = ScaledFont(display, e.value, sizes);
-        } else if (last == fontSet || last == defaultFontSet) {
-            haveDefaultFontSet |= last == defaultFontSet;
-            scaled = ScaledFontSet(e.value, sizes);
-        } else if (IsPixelResource(last)) {
+        // The text engine draws at the scaled resolution itself; only pixels are scaled here.
+        if (IsPixelResource(last)) {
             char *end = nullptr;
             long n = strtol(e.value.c_str(), &end, 10);
             if (end == e.value.c_str() || n < 0 || n > 1000)
@@ -217,17 +119,6 @@ void ScaleDatabase(Display *display, XrmDatabase *db) {
     XrmDatabase defaults = nullptr;
     for (const PixelDefault &d : cPixelDefaults)
         XrmPutStringResource(&defaults, d.specifier, std::to_string(Scaled(d.pixels)).c_str());
-    if (!haveDefaultFont) {
-        std::string scaled = ScaledFont(display, cToolkitDefaultFont, sizes);
-        if (scaled != cToolkitDefaultFont)
-            XrmPutStringResource(&defaults, "*xtDefaultFont", scaled.c_str());
-    }
-    if (!haveDefaultFontSet) {
-        std::string names = DefaultFontSetNames(display);
-        if (!names.empty())
-            XrmPutStringResource(&defaults, "*xtDefaultFontSet",
-                                 ScaledFontSet(names, sizes).c_str());
-    }
     // Entries already there stay: the administrator's and the app-defaults'.
     XrmCombineDatabase(defaults, db, False);
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-// The factor by which the dialogs grow on a high-density screen, and the font
-// names that go with it. X-free, so that the rules are tested in-process.
+// The factor by which the dialogs grow on a high-density screen. X-free, so
+// that the rules are tested in-process.
 
 #include "core/Integers.h"
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-// Largest factor taken: beyond it even the biggest bitmap fonts stop growing.
+// Largest factor taken.
 constexpr double cMaxDisplayScale = 4.0;
 
 // A factor given by an administrator (ORVUI_SCALE, the "scale" resource): a
@@ -32,19 +30,6 @@ double ChooseDisplayScale(const char *environment, const char *resource, const c
 
 // n pixels at the given factor, rounded to the nearest pixel.
 int ScalePixels(int n, double scale);
-
-// The pixel sizes of the fonts that match a pattern; 0 stands for a font the
-// server scales to any size.
-using FontSizeLister = std::function<std::vector<int>(const std::string &pattern)>;
-
-// An XLFD name with a pixel size, rewritten to the same family at the scaled
-// size: the nearest bitmap size the family has, or the exact size when the
-// family's bitmaps stop more than an eighth short and the server can scale it.
-// Other names come back unchanged.
-std::string ScaleFontName(const std::string &name, double scale, const FontSizeLister &sizes);
-
-// The same for each base name of a font set's comma-separated list.
-std::string ScaleFontSetNames(const std::string &names, double scale, const FontSizeLister &sizes);
 
 // The factor in effect; 1 until the application has been opened.
 extern double gDisplayScale;

@@ -194,6 +194,7 @@ int DoActionUIMessage(const char *modifiers, int argc, char **argv) {
     RealizeUnmapped(toplevel);
     if (remindListViewport)
         WidenRemindViewport();
+    MirrorForRightToLeft(form);
     if (gCount != 0)
         StickToEveryWorkspace();
     MapCentred(toplevel);

@@ -24,6 +24,8 @@
 #include "widgets/WidgetText.h"
 
 #include <X11/IntrinsicP.h>
+// After the Intrinsics, whose types it uses.
+#include <X11/CompositeP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Form.h>
@@ -32,6 +34,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -194,6 +198,23 @@ int ShiftFromDefaultPlace(Widget aligned) {
 void RightAlignUnder(Widget button, Widget text) {
     SetHorizDistance(button, ShiftFromDefaultPlace(text) + WidgetWidth(text) +
                                  2 * WidgetBorderWidth(text) - WidgetWidth(button));
+}
+
+void MirrorForRightToLeft(Widget form) {
+    if (!RightToLeftLocale())
+        return;
+    auto *composite = reinterpret_cast<CompositeWidget>(form);
+    int width = form->core.width;
+    std::vector<std::pair<Widget, int>> places;
+    for (Cardinal i = 0; i < composite->composite.num_children; i++) {
+        Widget c = composite->composite.children[i];
+        if (!XtIsManaged(c))
+            continue;
+        int outer = c->core.width + 2 * c->core.border_width;
+        places.emplace_back(c, width - c->core.x - outer);
+    }
+    for (const auto &[child, x] : places)
+        SetHorizDistance(child, x);
 }
 
 void CenterUnder(Widget button, Widget above) {

@@ -49,6 +49,9 @@ void SetHorizDistance(Widget w, int distance);
 // widget; the rules that align a button with it add this.
 int ShiftFromDefaultPlace(Widget aligned);
 void RightAlignUnder(Widget button, Widget text);
+// In a right-to-left language, once laid out: every child of the form moves
+// to the mirror place, as GTK mirrors its windows; sizes stay.
+void MirrorForRightToLeft(Widget form);
 void CenterUnder(Widget button, Widget above);
 
 // Centres a shell on the monitor that holds the pointer (on one free of a full-screen

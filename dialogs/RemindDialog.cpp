@@ -100,6 +100,7 @@ int DoRemindMessage(const char *modifiers, int argc, char **argv) {
 
     RealizeUnmapped(toplevel);
     WidenRemindViewport();
+    MirrorForRightToLeft(form);
     if (gCount != 0)
         StickToEveryWorkspace();
     MapCentred(toplevel);

@@ -16,6 +16,7 @@
 #include <X11/IntrinsicP.h>
 #include "widgets/TextLabel.h"
 #include "widgets/TextList.h"
+#include "widgets/WidgetText.h"
 
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
@@ -96,7 +97,9 @@ void CreateRemindRow(Widget form, Widget above, Widget messageText, int remindTi
     viewportArgs.Set(XtNfromVert, reinterpret_cast<XtArgVal>(above))
         .Set(XtNheight, Scaled(40))
         .Set(XtNallowVert, True)
-        .Set(XtNforceBars, True);
+        .Set(XtNforceBars, True)
+        // The scroll bar on the side the message's is on.
+        .Set(XtNuseRight, RightToLeftLocale());
     // Managed once its height fits the list's rows: the form refuses a child's
     // later wish to grow.
     remindListViewport = XtCreateWidget("viewport", viewportWidgetClass, form, viewportArgs.List(),

@@ -4,6 +4,7 @@
 #include "input/FocusManager.h"
 
 #include "widgets/TextList.h"
+#include "widgets/WidgetText.h"
 
 #include "core/Integers.h"
 #include "desktop/Scale.h"
@@ -150,14 +151,16 @@ void SetFocus(KeyWindow &k, Widget w) {
         gFocusObserver(k.shell, w);
 }
 
-// The focusable widgets top to bottom, each row left to right.
+// The focusable widgets top to bottom, each row in the language's reading
+// direction: a mirrored window keeps its order.
 std::vector<Widget> ReadingOrder(const KeyWindow &k) {
     std::vector<Widget> order = k.widgets;
-    std::stable_sort(order.begin(), order.end(), [](Widget a, Widget b) {
+    bool rightToLeft = RightToLeftLocale();
+    std::stable_sort(order.begin(), order.end(), [rightToLeft](Widget a, Widget b) {
         Widget fa = Frame(a), fb = Frame(b);
         if (fa->core.y != fb->core.y)
             return fa->core.y < fb->core.y;
-        return fa->core.x < fb->core.x;
+        return rightToLeft ? fa->core.x > fb->core.x : fa->core.x < fb->core.x;
     });
     return order;
 }
