@@ -200,46 +200,48 @@ TEST_P(Titles, CarryTheTitleForEveryWindowManager) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Titles, ::testing::ValuesIn(TitleCases()), CaseName());
 
-// C and single-byte locales draw as they always did: the same picture in both, and the
-// one the program drew before agent texts followed the locale; a UTF-8 locale draws
-// the same letters the same: the digests were taken
-// from that build (ORVUI_TEST_PROGRAM) on the fonts of scripts/install-deps.sh.
-struct Unchanged : NamedCase {
+// C and single-byte locales read bytes above 0x7F as Latin-1, as always: each case
+// draws exactly the picture of the same letters sent as UTF-8 in a UTF-8 locale.
+struct SameLetters : NamedCase {
     const char *locale;
     std::string message;
-    uint64 reference;
+    std::string utf8; // the letters, as the reference draws them
 };
 
 const std::string kLatin1 = "Gr\xf6\xdf"
                             "e \xe0 \xc7"
                             "a - 72 MB, \xa7 5 \xb5s";
+const std::string kLatin1AsUtf8 = "Gr\u00f6\u00dfe \u00e0 \u00c7a - 72 MB, \u00a7 5 \u00b5s";
 const std::string kAscii = "Installing updates, please wait.";
 
-std::vector<Unchanged> UnchangedCases() {
+std::vector<SameLetters> SameLetterCases() {
     return {
-        {"Latin1InLatin1Locale", "de_DE.ISO-8859-1", kLatin1, 0xdb1044621544d3a2ull},
-        {"Latin1InCLocale", "C", kLatin1, 0xdb1044621544d3a2ull},
-        {"AsciiInCLocale", "C", kAscii, 0x177628159d220678ull},
-        {"AsciiInUtf8Locale", "de_DE.UTF-8", kAscii, 0x177628159d220678ull},
-        // The same letters sent as UTF-8 in a UTF-8 locale are drawn as characters:
-        // exactly the picture the Latin-1 locale draws of them.
-        {"Latin1LettersAsUtf8InUtf8Locale", "de_DE.UTF-8",
-         "Gr\u00f6\u00dfe \u00e0 \u00c7a - 72 MB, \u00a7 5 \u00b5s", 0xdb1044621544d3a2ull},
+        {"Latin1InLatin1Locale", "de_DE.ISO-8859-1", kLatin1, kLatin1AsUtf8},
+        {"Latin1InCLocale", "C", kLatin1, kLatin1AsUtf8},
+        {"AsciiInCLocale", "C", kAscii, kAscii},
+        {"AsciiInLatin1Locale", "de_DE.ISO-8859-1", kAscii, kAscii},
     };
 }
 
-class DrawsAsBefore : public ::testing::TestWithParam<Unchanged> {};
+class DrawsAsUtf8 : public ::testing::TestWithParam<SameLetters> {};
 
-TEST_P(DrawsAsBefore, ProgressMessage) {
-    const Unchanged &c = GetParam();
+TEST_P(DrawsAsUtf8, ProgressMessage) {
+    const SameLetters &c = GetParam();
     ProgressRequest r;
     r.message = c.message;
     Ink ink = ProgressMessageInk(r, Locale(c.locale));
     ASSERT_FALSE(ink.Empty());
-    EXPECT_EQ(Digest(ink), c.reference) << std::hex << "0x" << Digest(ink) << "ull";
+    ProgressRequest reference;
+    reference.message = c.utf8;
+    Ink expected = ProgressMessageInk(reference, Locale("de_DE.UTF-8"));
+    EXPECT_TRUE(ink == expected) << std::hex << "0x" << Digest(ink) << " against 0x"
+                                 << Digest(expected);
+    // Other letters draw another picture: the comparison can tell.
+    reference.message = "Gro\u00dfe a C";
+    EXPECT_FALSE(ink == ProgressMessageInk(reference, Locale("de_DE.UTF-8")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrawsAsBefore, ::testing::ValuesIn(UnchangedCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DrawsAsUtf8, ::testing::ValuesIn(SameLetterCases()), CaseName());
 
 // Bytes that are no UTF-8 in any text field: the dialog opens and answers.
 struct Invalid : NamedCase {

@@ -39,7 +39,11 @@ TEST(RemindDialog, LayoutPutsTheRemindRowBesideTheRightAlignedButton) {
                 view.x == remind.width + 8 * text.border)
         << view.x << " for a remind button at " << remind.x << " of width " << remind.width;
     EXPECT_GT(view.x, remind.x + remind.width + 2 * remind.border) << "the list must not overlap";
-    EXPECT_EQ(view.height, 40);
+    // Forty pixels, or two whole rows of the list's font and its margins where more.
+    // All seventeen delays until the first second trims them.
+    int rowHeight = (list.height - 4) / 17;
+    EXPECT_EQ((list.height - 4) % 17, 0) << list.height;
+    EXPECT_EQ(view.height, std::max(40, 2 * (rowHeight + 2))) << list.height;
     // The widened viewport leaves the whole width of the list beside its scroll bar.
     Window clip = 0, bar = 0;
     for (Window c : s.x.Children(p.viewport))
@@ -221,7 +225,8 @@ TEST(RemindDialog, NoTimeLeftOffersImmediately) {
     int now = ShorterListHeight(s, p.list, first);
     ASSERT_NE(now, 0) << "the list never got shorter\n" << s.Finish();
     // One row is left of seventeen; the viewport keeps the list at least as tall as itself.
-    EXPECT_LE(now, std::max(40, 2 * first / 17)) << first << " -> " << now;
+    EXPECT_LE(now, std::max(s.x.Geom(p.viewport).height, 2 * first / 17))
+        << first << " -> " << now;
     s.x.Click(p.remind);
     ExpectAnswer(s.Finish(), "REMIND:0");
 }

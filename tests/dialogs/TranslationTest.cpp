@@ -225,6 +225,23 @@ protected:
         r.xlatePath = dir.Path();
         return ProgressMessageInk(r, Locale(GetParam().locale));
     }
+    // A button's text as the accept button draws it, an agent text without entry.
+    Ink ButtonInk(const std::string &utf8) {
+        Session s(false);
+        ActionRequest r;
+        r.modifiers = ":XLATE";
+        r.button = Shown(utf8);
+        r.xlatePath = dir.Path();
+        s.Start(r.Bytes(), Locale(GetParam().locale));
+        Window shell = s.Main();
+        if (!shell)
+            return {};
+        auto w = s.x.Widgets(shell);
+        Ink ink = w.size() > 1 ? s.x.InkOf(w[1]) : Ink{};
+        s.x.SendDeleteWindow(shell);
+        s.Finish();
+        return ink;
+    }
     TempDir dir;
 };
 
@@ -292,8 +309,8 @@ TEST_P(German, ActionDialogShowsTheTranslatedButtons) {
     Ink hide = s.x.InkOf(p[1]);
     s.x.Click(w[3]);
     ExpectAnswer(s.Finish(), "CANCEL");
-    EXPECT_TRUE(preview == LabelInk("Aktionsvorschau..."));
-    EXPECT_TRUE(hide == LabelInk("Ausblenden"));
+    EXPECT_TRUE(preview == ButtonInk("Aktionsvorschau..."));
+    EXPECT_TRUE(hide == ButtonInk("Ausblenden"));
 }
 
 TEST_P(German, ImmediatelyIsTranslated) {

@@ -3,6 +3,7 @@
 // while a dialog is up, and colours an administrator set winning over all of it.
 #include "tests/dialogs/DialogTest.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -182,7 +183,7 @@ TEST_P(Palette, ProgressIsReadable) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Palette, ::testing::ValuesIn(cSchemes), CaseName());
 
-// Today's look, pixel for pixel: white, black text, black borders.
+// Today's look: white, black text anti-aliased in greys, black borders.
 TEST(Appearance, LightIsTheInstalledLookUnchanged) {
     for (bool withPalette : {false, true}) {
         SCOPED_TRACE(withPalette ? "palette files installed" : "toolkit defaults");
@@ -198,9 +199,15 @@ TEST(Appearance, LightIsTheInstalledLookUnchanged) {
         EXPECT_EQ(Hex(FormBackground(s.x, shell)), "#ffffff");
         Geometry ok = s.x.Geom(w[1]);
         auto colours = s.x.Colours(w[1], 0, 0, ok.width, ok.height);
-        ASSERT_EQ(colours.size(), 2u);
+        ASSERT_GE(colours.size(), 2u);
         EXPECT_EQ(Hex(colours[0].first), "#ffffff");
-        EXPECT_EQ(Hex(colours[1].first), "#000000");
+        uint32 darkest = 0xffffff;
+        for (const auto &[rgb, count] : colours) {
+            uint32 r = rgb >> 16, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
+            EXPECT_TRUE(r == g && g == b) << Hex(rgb) << " is no grey";
+            darkest = std::min(darkest, rgb);
+        }
+        EXPECT_EQ(Hex(darkest), "#000000");
         EXPECT_EQ(Hex(s.x.ColourAt(w[1], -1, 1)), "#000000") << "border";
         s.x.SendDeleteWindow(shell);
         ExpectAnswer(s.Finish(), "CLOSED");
@@ -315,8 +322,21 @@ std::string Maps(pid_t pid) {
     return text.str();
 }
 
+// A thread of the process by its name (GLib names its bus thread "gdbus").
+bool ThreadNamed(pid_t pid, const std::string &name) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto &task : std::filesystem::directory_iterator(dir)) {
+        std::ifstream f(task.path() / "comm");
+        std::string comm;
+        std::getline(f, comm);
+        if (comm == name)
+            return true;
+    }
+    return false;
+}
+
 // GNOME's settings through the real portal: read at start, followed while the
-// dialog is up, and no GLib or D-Bus library in the process for it.
+// dialog is up, by our own bus client: no D-Bus library and no GLib bus code.
 TEST(Appearance, FollowsTheSettingsPortal) {
     Session s(false);
     SettingsPortal portal(s.server);
@@ -328,8 +348,10 @@ TEST(Appearance, FollowsTheSettingsPortal) {
     ASSERT_NE(shell, 0u) << s.Finish();
     EXPECT_EQ(Hex(FormBackground(s.x, shell)), Hex(PaletteBackground("dark")));
     std::string maps = Maps(s.program->Pid());
-    for (const char *library : {"libglib", "libgio", "libgobject", "libdbus", "libatk"})
+    // GLib is there for the text engine; its bus client is never started.
+    for (const char *library : {"libdbus", "libatk"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+    EXPECT_EQ(ThreadNamed(s.program->Pid(), "gdbus"), false) << "GLib's bus thread runs";
 
     const struct {
         const char *schema, *key, *value, *scheme;
