@@ -213,8 +213,15 @@ void MirrorForRightToLeft(Widget form) {
         int outer = c->core.width + 2 * c->core.border_width;
         places.emplace_back(c, width - c->core.x - outer);
     }
+    // Unmanaged meanwhile: a viewport's own set-values would leave the form's
+    // new layout pending, and its place stale, until something else moves.
+    std::vector<Widget> children;
+    for (const auto &place : places)
+        children.push_back(place.first);
+    XtUnmanageChildren(children.data(), static_cast<Cardinal>(children.size()));
     for (const auto &[child, x] : places)
         SetHorizDistance(child, x);
+    XtManageChildren(children.data(), static_cast<Cardinal>(children.size()));
 }
 
 void CenterUnder(Widget button, Widget above) {

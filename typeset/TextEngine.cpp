@@ -121,14 +121,27 @@ double Resolution() {
     return 96.0 * gSettings.scale;
 }
 
-Face FaceFor(const std::string &description, double points) {
+Face FaceFor(const std::string &description, double points, bool bold) {
     Context();
     PangoFontDescription *face = pango_font_description_copy(gBase);
+    if (bold)
+        pango_font_description_set_weight(face, PANGO_WEIGHT_BOLD);
     if (!description.empty()) {
         PangoFontDescription *own = pango_font_description_from_string(description.c_str());
-        // A description that names no size keeps the desktop's.
+        // Pango sets every style field of a parsed description; the ones left
+        // at normal were not named and keep what is beneath.
+        int unset = 0;
         if (pango_font_description_get_size(own) <= 0)
-            pango_font_description_unset_fields(own, PANGO_FONT_MASK_SIZE);
+            unset |= PANGO_FONT_MASK_SIZE;
+        if (pango_font_description_get_weight(own) == PANGO_WEIGHT_NORMAL)
+            unset |= PANGO_FONT_MASK_WEIGHT;
+        if (pango_font_description_get_style(own) == PANGO_STYLE_NORMAL)
+            unset |= PANGO_FONT_MASK_STYLE;
+        if (pango_font_description_get_stretch(own) == PANGO_STRETCH_NORMAL)
+            unset |= PANGO_FONT_MASK_STRETCH;
+        if (pango_font_description_get_variant(own) == PANGO_VARIANT_NORMAL)
+            unset |= PANGO_FONT_MASK_VARIANT;
+        pango_font_description_unset_fields(own, static_cast<PangoFontMask>(unset));
         pango_font_description_merge(face, own, TRUE);
         pango_font_description_free(own);
     }

@@ -29,11 +29,13 @@ struct FontSettings {
 void Configure(const FontSettings &settings);
 const FontSettings &Settings();
 
-// A face for one kind of text: an administrator's description (such as
-// "Serif 12" or just "Bold") merged over the desktop's font, and a size in
-// points that wins over both when above 0. Faces are kept for the process.
+// A face for one kind of text: the desktop's font, bold where asked, with an
+// administrator's description (such as "Serif 12" or just "Bold") merged over
+// it, and a size in points that wins over both when above 0. A description
+// that names no weight, style or size keeps those. Faces are kept for the
+// process.
 using Face = int;
-Face FaceFor(const std::string &description, double points = 0);
+Face FaceFor(const std::string &description, double points = 0, bool bold = false);
 // The description a face stands for, in Pango's words (for tests and the kit).
 std::string FaceDescription(Face face);
 

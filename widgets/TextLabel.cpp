@@ -56,8 +56,8 @@ template <typename Rec> XtResource *Resources() {
 }
 
 // Buttons stand out from the text around them, as their bold core fonts did.
-const char *Kind(Widget w) {
-    return XtIsSubclass(w, commandWidgetClass) ? "Bold" : "";
+bool Bold(Widget w) {
+    return XtIsSubclass(w, commandWidgetClass);
 }
 
 int LeftEdge(Widget w) {
@@ -68,7 +68,7 @@ int LeftEdge(Widget w) {
 void LayOut(Widget w) {
     FacePart &f = FaceOf(w);
     LabelPart &l = LabelOf(w);
-    f.block->Set(WidgetUtf8(l.label), WidgetFace(f.faceName, f.faceSize, Kind(w)));
+    f.block->Set(WidgetUtf8(l.label), WidgetFace(f.faceName, f.faceSize, Bold(w)));
     l.label_width = static_cast<Dimension>(f.block->Width());
     l.label_height = static_cast<Dimension>(f.block->Height());
 }

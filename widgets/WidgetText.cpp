@@ -65,15 +65,9 @@ std::string WidgetUtf8(const char *text) {
     return text ? TitleInUTF8(text) : std::string();
 }
 
-typeset::Face WidgetFace(const char *faceName, const char *faceSize, const char *kind) {
-    std::string description = kind ? kind : "";
-    if (faceName && *faceName) {
-        if (!description.empty())
-            description += ' ';
-        description += faceName;
-    }
+typeset::Face WidgetFace(const char *faceName, const char *faceSize, bool bold) {
     double points = faceSize ? atof(faceSize) : 0;
-    return typeset::FaceFor(description, points);
+    return typeset::FaceFor(faceName ? faceName : "", points, bold);
 }
 
 std::uint32_t PixelRgb(Widget w, Pixel pixel) {

@@ -20,8 +20,8 @@ void StartTextEngine(Widget shell);
 std::string WidgetUtf8(const char *text);
 
 // The face of a widget's faceName and faceSize resources over the desktop's
-// font, with the kind's own weight beneath them ("Bold" for buttons).
-typeset::Face WidgetFace(const char *faceName, const char *faceSize, const char *kind = "");
+// font, bold beneath them for buttons.
+typeset::Face WidgetFace(const char *faceName, const char *faceSize, bool bold = false);
 
 // A pixel of the widget's colour map as 0xRRGGBB.
 std::uint32_t PixelRgb(Widget w, Pixel pixel);

@@ -395,7 +395,11 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
         EXPECT_GT(lines[i + 1].top, lines[i].top);
     }
     // Right of the scroll bar, each line's rows hold ink and no ink lies outside them.
-    const int left = g.width / 10;
+    int left = 0;
+    for (Window child : s.x.Children(textWindow)) {
+        Geometry bar = s.x.Geom(child);
+        left = std::max(left, bar.x + bar.width + 2 * bar.border);
+    }
     Ink ink = s.x.InkOf(textWindow, left, 0, g.width - left, g.height);
     ASSERT_FALSE(ink.Empty());
     auto inkInRow = [&](int row) {
@@ -415,7 +419,11 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
                 covered[static_cast<std::size_t>(y)] = true;
             any = any || inkInRow(y);
         }
-        EXPECT_TRUE(any) << "no ink where line '" << l.content << "' is said to be";
+        // A line the window cuts off at its bottom may show only its blank top.
+        if (l.top + l.height <= g.height) {
+            EXPECT_TRUE(any) << "no ink where line '" << l.content << "' is said to be, "
+                             << l.top << "+" << l.height << " of " << g.height;
+        }
     }
     for (int y = 0; y < g.height; ++y)
         EXPECT_FALSE(inkInRow(y) && !covered[static_cast<std::size_t>(y)])

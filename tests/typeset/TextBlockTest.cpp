@@ -132,6 +132,11 @@ TEST_F(Engine, AdministratorsFacesMergeOverTheDesktopFont) {
     EXPECT_EQ(typeset::FaceDescription(FaceFor("Bold")), "DejaVu Serif Bold 12");
     EXPECT_EQ(typeset::FaceDescription(FaceFor("Sans 9")), "Sans 9");
     EXPECT_EQ(typeset::FaceDescription(FaceFor("Bold", 20)), "DejaVu Serif Bold 20");
+    // A button's face: bold unless a weight is named; a family alone keeps it bold.
+    EXPECT_EQ(typeset::FaceDescription(FaceFor("", 0, true)), "DejaVu Serif Bold 12");
+    EXPECT_EQ(typeset::FaceDescription(FaceFor("Noto Sans", 0, true)), "Noto Sans Bold 12");
+    EXPECT_EQ(typeset::FaceDescription(FaceFor("Noto Sans Light 9", 0, true)),
+              "Noto Sans Light 9");
     // The same face twice is one face.
     EXPECT_EQ(FaceFor("Bold"), FaceFor("Bold"));
 }
