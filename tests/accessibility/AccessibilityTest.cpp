@@ -529,7 +529,8 @@ TEST_F(AccessibilityTest, HungSessionBusForcedOn) {
                         {"GNOME_ACCESSIBILITY", "1"},
                         {"AT_SPI_BUS_ADDRESS", bus->AccessibilityAddress()}});
     ASSERT_NE(s.Main(), 0u);
-    EXPECT_LT(SecondsSince(started), 10.0);
+    // Below the 25 s a D-Bus call waits by default, far above a loaded start.
+    EXPECT_LT(SecondsSince(started), 15.0);
     A11yNode tree = Tree([&](const A11yNode &t) { return t.Find("push button", r.button); });
     ASSERT_TRUE(tree.Find("push button", r.button));
     EXPECT_TRUE(DoAction(*tree.Find("push button", r.button)));

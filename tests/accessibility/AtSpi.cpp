@@ -56,9 +56,12 @@ AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &displa
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
     int null = DevNull(O_RDWR);
+    // Switching accessibility on writes the desktop's setting through the
+    // settings service the bus starts: into this home, not the user's.
+    auto env = PrivateHome(dir_);
     daemon_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1",
                      "--address=unix:path=" + dir_ + "/session"},
-                    MergedEnv({}, {"DISPLAY"}), null, fds[1], null, -1, true);
+                    MergedEnv(env, {"DISPLAY"}), null, fds[1], null, -1, true);
     close(fds[1]);
     std::string line;
     char c;
@@ -74,8 +77,7 @@ AccessibilityBus::AccessibilityBus(bool accessibility, const std::string &displa
         close(null);
         return;
     }
-    std::vector<std::pair<std::string, std::string>> env = {{"DBUS_SESSION_BUS_ADDRESS", session_},
-                                                            {"XDG_RUNTIME_DIR", dir_}};
+    env.push_back({"DBUS_SESSION_BUS_ADDRESS", session_});
     std::vector<std::string> unset = {"AT_SPI_BUS_ADDRESS"};
     if (display.empty())
         unset.push_back("DISPLAY");

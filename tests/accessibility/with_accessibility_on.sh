@@ -5,10 +5,19 @@
 set -eu
 command -v dbus-run-session >/dev/null || { echo "no dbus-run-session"; exit 77; }
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "no at-spi-bus-launcher"; exit 77; }
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR="$runtime"
-exec dbus-run-session -- sh -c '
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+# The bus hands its environment to the settings service it starts: a home of
+# its own keeps the accessibility switch out of the user's settings.
+runtime=$top/run
+mkdir -m 700 "$runtime"
+mkdir -p "$top/home/.config" "$top/home/.local/share" "$top/home/.cache"
+export HOME="$top/home" XDG_CONFIG_HOME="$top/home/.config" \
+  XDG_DATA_HOME="$top/home/.local/share" XDG_CACHE_HOME="$top/home/.cache" \
+  XDG_RUNTIME_DIR="$runtime"
+# Not exec: the trap removes the home afterwards.
+status=0
+dbus-run-session -- sh -c '
   env -u DISPLAY /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 &
   launcher=$!
   # The launcher owns org.a11y.Bus once it answers; then the dialogs see it on.
@@ -21,4 +30,5 @@ exec dbus-run-session -- sh -c '
   status=0
   "$@" || status=$?
   kill $launcher 2>/dev/null || true
-  exit $status' sh "$@"
+  exit $status' sh "$@" || status=$?
+exit $status

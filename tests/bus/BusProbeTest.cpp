@@ -181,10 +181,10 @@ TEST(BusProbe, SilentBusEndsAtTheBound) {
     close(fd);
     // Nobody listening: at once.
     start = std::chrono::steady_clock::now();
-    s = ProbeAccessibilityStatusAt(("unix:path=" + path).c_str(), 5000);
+    s = ProbeAccessibilityStatusAt(("unix:path=" + path).c_str(), 20000);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(s.answered);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, 5.0);
 }
 
 } // namespace

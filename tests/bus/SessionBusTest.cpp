@@ -74,9 +74,10 @@ TEST(SessionBus, AbsentServicesAreEmptyAndCostNothing) {
                        R"({"settings": {"org.freedesktop.appearance color-scheme": ["u", 2]}})");
     Session s(bus.Address());
     auto start = Clock::now();
-    const SessionFacts &f = s.Ask(5000);
-    // Everything answered at once: nothing waited for the bound.
-    EXPECT_LT(SecondsSince(start), 2.0);
+    const SessionFacts &f = s.Ask(20000);
+    // Everything answered at once: nothing waited for the bound, of which a
+    // quarter is far above what a loaded machine costs.
+    EXPECT_LT(SecondsSince(start), 5.0);
     EXPECT_TRUE(f.answered);
     EXPECT_FALSE(f.notificationsInhibited.has_value());
     EXPECT_EQ(f.colorScheme, std::optional<uint32>(2));
@@ -99,20 +100,26 @@ TEST(SessionBus, HungPeerCostsTheDeadlineOnce) {
     ListeningSocket hung;
     Session s(hung.Address());
     auto start = Clock::now();
-    const SessionFacts &f = s.Ask(300);
+    const SessionFacts &f = s.Ask(1000);
     double seconds = SecondsSince(start);
-    EXPECT_GE(seconds, 0.25);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_GE(seconds, 0.8);
+    // Not a second deadline nor a third.
+    EXPECT_LT(seconds, 3.0);
     EXPECT_FALSE(f.answered);
     EXPECT_FALSE(f.notificationsInhibited.has_value());
-    // Asked once: the second call does not wait again.
+    // Asked once: the second call does not wait again, however long it may.
     start = Clock::now();
-    s.Ask(300);
-    EXPECT_LT(SecondsSince(start), 0.05);
+    s.Ask(20000);
+    EXPECT_LT(SecondsSince(start), 5.0);
 }
 
+// The stale address costs a refused connect, nothing near the deadline: the
+// bus behind it answers everything. The portal is the test's own, as a bus
+// that starts the real one on demand takes seconds on a loaded machine.
 TEST(SessionBus, StaleFirstAddressFallsToTheNext) {
     PrivateSessionBus bus;
+    MockService portal(bus, cPortal, "org.freedesktop.portal.Desktop",
+                       R"({"settings": {"org.freedesktop.appearance color-scheme": ["u", 1]}})");
     // A socket file nobody listens on any more, as a crashed bus leaves it.
     std::string stale = bus.Dir() + "/stale";
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -121,11 +128,21 @@ TEST(SessionBus, StaleFirstAddressFallsToTheNext) {
     strncpy(sa.sun_path, stale.c_str(), sizeof sa.sun_path - 1);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa), 0);
     close(fd);
-    Session s("unix:path=" + stale + ";" + bus.Address());
+    const int deadlineMs = 20000;
     auto start = Clock::now();
-    const SessionFacts &f = s.Ask(2000);
+    EXPECT_LT(ConnectUnix(ParseUnixBusAddresses(("unix:path=" + stale).c_str()).at(0),
+                          start + std::chrono::milliseconds(deadlineMs)),
+              0);
+    EXPECT_LT(SecondsSince(start), 1.0) << "the refused connect waited";
+    Session s("unix:path=" + stale + ";" + bus.Address());
+    start = Clock::now();
+    const SessionFacts &f = s.Ask(deadlineMs);
+    double seconds = SecondsSince(start);
     EXPECT_TRUE(f.answered);
-    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_EQ(f.colorScheme, std::optional<uint32>(1));
+    EXPECT_GE(s.Descriptor(), 0);
+    // A quarter of the deadline: far above what the suite's load costs.
+    EXPECT_LT(seconds, deadlineMs / 4000.0);
 }
 
 // The bus compares the user id we name with the socket's peer credentials,

@@ -58,6 +58,9 @@ inline int ShorterListHeight(Session &s, Window list, int first) {
 // Longer than the first second after the map in which keys are dropped, counted from
 // when the harness has found the window laid out (at least 0.3 s after its map).
 constexpr auto kPastTheGuard = 1200ms;
+// How long a test waits for what must come (a focus, a flag, a frame drawn):
+// room for a machine that runs the whole suite, ended by the event itself.
+constexpr auto kEventBound = 15s;
 
 // Gives the window the keyboard as a click on it would and lets the guard run out.
 inline void TakeKeyboard(Session &s, Window shell) {
@@ -70,7 +73,7 @@ inline ::testing::AssertionResult FramedAlone(Session &s, Window shell, size_t f
     auto w = s.x.Widgets(shell);
     if (framed >= w.size())
         return ::testing::AssertionFailure() << "no widget " << framed;
-    bool ok = s.x.WaitFor([&] { return s.x.FocusFramed(w[framed]); }, 3s);
+    bool ok = s.x.WaitFor([&] { return s.x.FocusFramed(w[framed]); }, kEventBound);
     if (!ok)
         return ::testing::AssertionFailure() << "widget " << framed << " is not framed";
     for (size_t i = 0; i < w.size(); ++i)

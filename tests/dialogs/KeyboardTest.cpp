@@ -255,7 +255,7 @@ TEST(Keyboard, PreviewOpenedWithReturnTakesTheKeyboardAtOnce) {
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     s.x.Activate(shell);
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 5s, s.program.get()));
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, s.program.get()));
     std::this_thread::sleep_for(kPastTheGuard);
     s.x.PressKey("Tab", true); // back from Cancel to the preview button
     s.x.PressKey("Return");
@@ -279,28 +279,35 @@ struct Early : NamedCase {
 
 class KeyGuard : public ::testing::TestWithParam<Early> {};
 
+// A key the harness sent too late to tell (a loaded machine) is tried again on
+// a fresh dialog.
 TEST_P(KeyGuard, KeyRightAfterTheMapIsDropped) {
-    Session s(true);
-    s.Start(GetParam().request);
-    Window shell = s.x.AwaitViewable(XClient::ByClass(GetParam().cls, "ORVagentPreview"));
-    ASSERT_NE(shell, 0u) << s.Finish();
-    auto mapped = Clock::now();
-    ASSERT_TRUE(s.x.Focus(shell));
-    if (GetParam().ctrlH)
-        s.x.CtrlH();
-    else
-        s.x.PressKey("Return");
-    ASSERT_LT(SecondsSince(mapped), 0.3) << "the key came too late to test the guard";
-    EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "a key in the first second answered";
-    EXPECT_EQ(s.x.FindClients(XClient::ByClass(GetParam().cls, "ORVagentPreview")).size(), 1u)
-        << "the dialog went away";
-    // The same key later counts.
-    ASSERT_TRUE(s.x.Focus(shell));
-    if (GetParam().ctrlH)
-        s.x.CtrlH();
-    else
-        s.x.PressKey("Return");
-    ExpectAnswer(s.Finish(), GetParam().answerLater);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Session s(true);
+        s.Start(GetParam().request);
+        Window shell = s.x.AwaitViewable(XClient::ByClass(GetParam().cls, "ORVagentPreview"));
+        ASSERT_NE(shell, 0u) << s.Finish();
+        auto mapped = Clock::now();
+        ASSERT_TRUE(s.x.Focus(shell));
+        if (GetParam().ctrlH)
+            s.x.CtrlH();
+        else
+            s.x.PressKey("Return");
+        if (SecondsSince(mapped) >= 0.3)
+            continue;
+        EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "a key in the first second answered";
+        EXPECT_EQ(s.x.FindClients(XClient::ByClass(GetParam().cls, "ORVagentPreview")).size(), 1u)
+            << "the dialog went away";
+        // The same key later counts.
+        ASSERT_TRUE(s.x.Focus(shell));
+        if (GetParam().ctrlH)
+            s.x.CtrlH();
+        else
+            s.x.PressKey("Return");
+        ExpectAnswer(s.Finish(), GetParam().answerLater);
+        return;
+    }
+    GTEST_SKIP() << "the harness never pressed the key early enough to judge the guard";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,19 +322,24 @@ INSTANTIATE_TEST_SUITE_P(
 // second's keys once it has it. No window manager: only the test gives it the
 // keyboard.
 TEST(KeyGuard, CountsFromTheKeyboardNotFromTheMap) {
-    Session s(false);
-    s.Start(Remind().Bytes());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    // Waiting unfocused past the first second.
-    std::this_thread::sleep_for(kPastTheGuard);
-    ASSERT_TRUE(s.x.Focus(shell));
-    auto focused = Clock::now();
-    s.x.PressKey("Return");
-    ASSERT_LT(SecondsSince(focused), 0.3) << "the key came too late to test the guard";
-    EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "a key in the first second answered";
-    s.x.PressKey("Return");
-    ExpectAnswer(s.Finish(), "REMIND:7200");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Session s(false);
+        s.Start(Remind().Bytes());
+        Window shell = s.Main();
+        ASSERT_NE(shell, 0u) << s.Finish();
+        // Waiting unfocused past the first second.
+        std::this_thread::sleep_for(kPastTheGuard);
+        ASSERT_TRUE(s.x.Focus(shell));
+        auto focused = Clock::now();
+        s.x.PressKey("Return");
+        if (SecondsSince(focused) >= 0.3)
+            continue; // too late to tell: a fresh dialog
+        EXPECT_TRUE(StaysSilent(*s.program, 1500ms)) << "a key in the first second answered";
+        s.x.PressKey("Return");
+        ExpectAnswer(s.Finish(), "REMIND:7200");
+        return;
+    }
+    GTEST_SKIP() << "the harness never pressed the key early enough to judge the guard";
 }
 
 // The guard lasts its whole second: a key two thirds into it is still

@@ -245,7 +245,8 @@ void PreviewKeys(Session &s, const Place &p) {
 
     // Each of the keys closes the preview alone.
     PressEndKey(s, p);
-    EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview"), 3s)) << "the preview stayed";
+    EXPECT_TRUE(s.x.AwaitGone(XClient::ByName("ORVagentPreview"), kEventBound))
+        << "the preview stayed";
     EXPECT_TRUE(StaysSilent(*s.program, 300ms)) << "closing the preview answered";
     // The main window gets the keyboard anew, and with it the first second's guard.
     ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));

@@ -83,7 +83,7 @@ TEST_P(RemindRowsWhole, InTheShippedFontsAtScaleOneAndTwo) {
         // A row's height is the wheel's step; the list is its rows and a margin
         // above and below them.
         s.x.Wheel(clip, 5);
-        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Geom(p.list).y < 0; }, 3s));
+        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Geom(p.list).y < 0; }, kEventBound));
         const int row = -s.x.Geom(p.list).y;
         const int margin = (list.height % row) / 2;
         ASSERT_LE(margin + row, shown.height) << "the first row is cut";
@@ -91,7 +91,7 @@ TEST_P(RemindRowsWhole, InTheShippedFontsAtScaleOneAndTwo) {
         EXPECT_FALSE(atTop.Empty());
 
         s.x.Wheel(clip, 4);
-        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Geom(p.list).y == 0; }, 3s));
+        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Geom(p.list).y == 0; }, kEventBound));
         const int visible = std::min(row, shown.height - margin - row);
         ASSERT_GT(visible, 0) << "the second row is not shown at all";
         EXPECT_EQ(SettledInk(s.x, clip, margin + row, shown.width, visible), atTop)

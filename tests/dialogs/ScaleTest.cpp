@@ -136,7 +136,7 @@ TEST(HighDensityKeyboard, FocusFrameIsTwiceAsWideAndReturnAnswers) {
     auto w = s->x.Widgets(shell); // textmain ok remind viewport
     ASSERT_EQ(w.size(), 4u);
     ASSERT_TRUE(s->x.Focus(shell));
-    EXPECT_TRUE(s->x.WaitFor([&] { return s->x.FocusFramed(w[2], 2); }, 3s));
+    EXPECT_TRUE(s->x.WaitFor([&] { return s->x.FocusFramed(w[2], 2); }, kEventBound));
     EXPECT_FALSE(s->x.FocusFramed(w[2])) << "the frame has the width of scale 1";
     std::this_thread::sleep_for(1200ms); // keys in the first second do not count
     s->x.PressKey("Return");

@@ -273,7 +273,7 @@ TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
     ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, p.shell));
 
     s.x.PressKey("Tab"); // from the remind button to the list
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.viewport); }, 3s));
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.viewport); }, kEventBound));
     s.x.PressKey("End");
     s.x.PressKey("Up");
     // Page Down pages from the top only if End left the message there.
@@ -285,7 +285,7 @@ TEST(Scrolling, HomeAndEndBelongToTheFocusedList) {
     s.x.PressKey("Down");
 
     s.x.PressKey("Tab", true); // back to the remind button
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.remind); }, 3s));
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.FocusFramed(p.remind); }, kEventBound));
     // The focus moved after Home and Down were handled: what they drew is drawn.
     EXPECT_EQ(area.Settled(), page) << "Home on the list scrolled the message";
     s.x.PressKey("Home");

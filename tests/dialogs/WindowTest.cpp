@@ -135,8 +135,8 @@ TEST(ErrorHandlers, AnErrorDuringTheExitKeepsTheAnswer) {
     // Two steps: the label now shows its last second.
     for (int step = 0; step < 2; ++step) {
         Ink before = now;
-        ASSERT_TRUE(
-            s.x.WaitFor([&] { return !((now = s.x.InkOf(w[1])) == before); }, 5s, s.program.get()))
+        ASSERT_TRUE(s.x.WaitFor([&] { return !((now = s.x.InkOf(w[1])) == before); }, kEventBound,
+                                s.program.get()))
             << s.Finish();
     }
     s.x.DestroyWindow(shell);

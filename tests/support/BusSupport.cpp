@@ -16,11 +16,9 @@
 namespace {
 
 // In a process group of its own, stdout to out (or /dev/null).
-pid_t Start(const std::vector<std::string> &argv, const std::string &busAddress, int out) {
+pid_t Start(const std::vector<std::string> &argv,
+            const std::vector<std::pair<std::string, std::string>> &vars, int out) {
     int null = DevNull(O_RDWR);
-    std::vector<std::pair<std::string, std::string>> vars;
-    if (!busAddress.empty())
-        vars.push_back({"DBUS_SESSION_BUS_ADDRESS", busAddress});
     pid_t pid = Spawn(argv, MergedEnv(vars), null, out >= 0 ? out : null,
                       getenv("ORV_TEST_BUS_VERBOSE") ? 2 : null, -1, true);
     close(null);
@@ -35,9 +33,10 @@ PrivateSessionBus::PrivateSessionBus() {
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
+    home_ = PrivateHome(dir_.Path());
     pid_ = Start({"dbus-daemon", "--session", "--nofork", "--print-address=1",
                   "--address=unix:path=" + dir_ / "bus"},
-                 "", fds[1]);
+                 home_, fds[1]);
     close(fds[1]);
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n')
@@ -51,11 +50,17 @@ PrivateSessionBus::~PrivateSessionBus() {
     Terminate(pid_, true);
 }
 
+std::vector<std::pair<std::string, std::string>> PrivateSessionBus::Environment() const {
+    auto vars = home_;
+    vars.push_back({"DBUS_SESSION_BUS_ADDRESS", address_});
+    return vars;
+}
+
 MockService::MockService(const PrivateSessionBus &bus, const std::string &templateFile,
                          const std::string &busName, const std::string &parameters) {
     pid_ = Start({"/usr/bin/python3", "-m", "dbusmock", "--session", "--template", templateFile,
                   "-p", parameters},
-                 bus.Address(), -1);
+                 bus.Environment(), -1);
     if (RunOnBus(bus, {"gdbus", "wait", "--session", "--timeout", "20", busName}) != 0) {
         Terminate(pid_, true);
         throw std::runtime_error("the mock of " + busName + " did not appear");
@@ -67,7 +72,7 @@ MockService::~MockService() {
 }
 
 int RunOnBus(const PrivateSessionBus &bus, const std::vector<std::string> &argv) {
-    pid_t pid = Start(argv, bus.Address(), -1);
+    pid_t pid = Start(argv, bus.Environment(), -1);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -7,9 +7,11 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
-// dbus-daemon --session --nofork --print-address, stopped with the object.
+// dbus-daemon --session --nofork --print-address, stopped with the object. It
+// and what it starts on demand live in a home of their own.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
@@ -18,10 +20,13 @@ public:
     PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
     const std::string &Address() const { return address_; }
     const std::string &Dir() const { return dir_.Path(); }
+    // The bus and its home, for what runs on it.
+    std::vector<std::pair<std::string, std::string>> Environment() const;
 
 private:
     pid_t pid_ = -1;
     TempDir dir_;
+    std::vector<std::pair<std::string, std::string>> home_;
     std::string address_;
 };
 

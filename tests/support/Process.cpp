@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -77,6 +79,19 @@ void Terminate(pid_t &pid, bool group) {
     kill(target, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+std::vector<std::pair<std::string, std::string>> PrivateHome(const std::string &dir) {
+    const std::string home = dir + "/home", runtime = dir + "/run";
+    std::error_code ignored;
+    for (const char *sub : {"/.config", "/.local/share", "/.cache"})
+        std::filesystem::create_directories(home + sub, ignored);
+    mkdir(runtime.c_str(), 0700);
+    return {{"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"XDG_RUNTIME_DIR", runtime}};
 }
 
 int RunInChild(const std::function<int()> &body) {

@@ -25,6 +25,12 @@ int DevNull(int flags);
 // Reaps it and sets pid to -1.
 void Terminate(pid_t &pid, bool group = false);
 
+// HOME, the XDG folders and a runtime folder, made inside dir (dir/home,
+// dir/run), for whatever a test starts that keeps settings or state. A bus
+// hands its own environment to the services it starts on demand (the
+// settings service above all), so a bus needs these as much as its clients.
+std::vector<std::pair<std::string, std::string>> PrivateHome(const std::string &dir);
+
 // Runs body in a forked child, for what needs a fresh process, other rights or
 // other limits; its exit status, 128 + signal when one ended it, -1 when it could
 // not run.

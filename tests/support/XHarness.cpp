@@ -473,12 +473,13 @@ WestonXwayland::WestonXwayland(const XServer &host) {
     chmod(runtime_.Path().c_str(), 0700);
     std::string log = runtime_.Path() + "/weston.log";
     int null = DevNull(O_RDWR);
-    pid_ = Spawn({"weston", "--backend=x11-backend.so", "--xwayland", "--socket=wayland-orv",
-                  "--idle-time=0", "--width=" + std::to_string(host.Width()),
-                  "--height=" + std::to_string(host.Height()), "--log=" + log},
-                 MergedEnv({{"DISPLAY", host.Name()}, {"XDG_RUNTIME_DIR", runtime_.Path()}},
-                           {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}),
-                 null, null, null, -1, true);
+    auto vars = PrivateHome(runtime_.Path());
+    vars.insert(vars.end(), {{"DISPLAY", host.Name()}, {"XDG_RUNTIME_DIR", runtime_.Path()}});
+    pid_ =
+        Spawn({"weston", "--backend=x11-backend.so", "--xwayland", "--socket=wayland-orv",
+               "--idle-time=0", "--width=" + std::to_string(host.Width()),
+               "--height=" + std::to_string(host.Height()), "--log=" + log},
+              MergedEnv(vars, {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}), null, null, null, -1, true);
     close(null);
     const std::string marker = "xserver listening on display ";
     std::string line = AwaitLogLine(log, marker, pid_, 30s);
@@ -1897,9 +1898,8 @@ void XSettingsDaemon::Reload(const std::string &config) {
         throw std::runtime_error("xsettingsd did not reload");
 }
 
-SettingsPortal::SettingsPortal(const XServer &server, bool activateNow) : display_(server.Name()) {
-    for (const char *sub : {"/config", "/home", "/runtime"})
-        mkdir((dir_.Path() + sub).c_str(), 0700);
+SettingsPortal::SettingsPortal(const XServer &server, bool activateNow)
+    : display_(server.Name()), home_(PrivateHome(dir_.Path())) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -1953,13 +1953,12 @@ SettingsPortal::~SettingsPortal() {
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsPortal::Vars() const {
-    return {{"DBUS_SESSION_BUS_ADDRESS", address_},
-            {"DISPLAY", display_},
-            {"XDG_CONFIG_HOME", dir_.Path() + "/config"},
-            {"HOME", dir_.Path() + "/home"},
-            {"XDG_RUNTIME_DIR", dir_.Path() + "/runtime"},
-            {"GSETTINGS_BACKEND", "keyfile"},
-            {"XDG_CURRENT_DESKTOP", "GNOME"}};
+    auto vars = home_;
+    vars.insert(vars.end(), {{"DBUS_SESSION_BUS_ADDRESS", address_},
+                             {"DISPLAY", display_},
+                             {"GSETTINGS_BACKEND", "keyfile"},
+                             {"XDG_CURRENT_DESKTOP", "GNOME"}});
+    return vars;
 }
 
 std::string SettingsPortal::Run(const std::vector<std::string> &argv) {

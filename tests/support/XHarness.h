@@ -505,7 +505,9 @@ private:
     // Runs a tool on the bus; its standard output and error.
     std::string Run(const std::vector<std::string> &argv);
     TempDir dir_;
-    std::string display_, address_;
+    std::string display_;
+    std::vector<std::pair<std::string, std::string>> home_;
+    std::string address_;
     pid_t pid_ = -1;
 };
 

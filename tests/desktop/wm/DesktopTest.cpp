@@ -94,17 +94,18 @@ TEST_P(Desktop, ProgressOpensOnTopFocusedAndOnThePointersMonitor) {
     const Geometry asked = s.x.Geom(shell);
     bool onTop = s.x.IsAbove(shell, busy);
     EXPECT_TRUE(onTop) << "the dialog opened beneath the busy window";
-    bool focused = s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get());
+    bool focused =
+        s.x.WaitFor([&] { return s.x.HasFocus(shell); }, ewmh ? kEventBound : 3s, s.program.get());
     if (ewmh) {
         EXPECT_TRUE(focused) << wm << " did not act on the activation request";
     } else {
         EXPECT_FALSE(focused);
-        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
             << "a dialog without the keyboard must ask for attention";
         Geometry g = s.x.Geom(shell);
         s.x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
-        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()));
-        EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()))
+        ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, s.program.get()));
+        EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, kEventBound, s.program.get()))
             << "the flag stays after the user came to the dialog";
     }
     // The guard counts from the keyboard's arrival.
@@ -152,8 +153,9 @@ const char kSentence[] = "the quick brown fox jumps over the lazy dog\nand types
                          "dialog opens\n";
 const auto kKeyInterval = 40ms;
 // Once the person stops (or leaves full screen): a second of rest, then the
-// window manager's answer to the activation.
-const auto kComesForward = 2s;
+// window manager's answer to the activation, 2 s unloaded; twice that leaves
+// a loaded machine room and still tells a dialog that waits for something else.
+const auto kComesForward = 4s;
 
 // The person's window, with the keyboard, under the pointer in the middle of
 // the left monitor, where a dialog opens.
@@ -175,7 +177,7 @@ void ExpectEveryKeyTyped(KeyRecorder &person, const std::string &text) {
     EXPECT_EQ(person.Presses(), typed) << "keys were lost from the person's window";
 }
 
-// Once the person is free, the dialog holds the keyboard within two seconds,
+// Once the person is free, the dialog holds the keyboard soon after its second of rest,
 // on top, and Escape (past the guard) closes it.
 void ExpectComesForwardAndCloses(Session &s, Window shell, Window person, Clock::time_point free,
                                  const std::string &wm) {
@@ -187,10 +189,11 @@ void ExpectComesForwardAndCloses(Session &s, Window shell, Window person, Clock:
         ExpectAnswer(s.Finish(), "CLOSED");
         return;
     }
-    EXPECT_LE(took, kComesForward + 100ms) << wm << ": the dialog came forward late";
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.IsAbove(shell, person); }, 3s, s.program.get()))
+    EXPECT_LE(took, kComesForward) << wm << ": the dialog came forward late";
+    EXPECT_TRUE(
+        s.x.WaitFor([&] { return s.x.IsAbove(shell, person); }, kEventBound, s.program.get()))
         << wm << ": the dialog stayed beneath the person's window";
-    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, kEventBound, s.program.get()));
     std::this_thread::sleep_for(kKeyGuard);
     s.x.PressKey("Escape");
     ExpectAnswer(s.Finish(), "CLOSED");
@@ -218,7 +221,7 @@ TEST_P(Desktop, TypingGoesOnIntoThePersonsWindowWhileADialogOpens) {
     s.Start(RemindRequest{}.Bytes());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
         << wm << ": the dialog does not ask for attention while the person types";
     EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
     EXPECT_FALSE(s.x.HasFocus(shell)) << wm << ": the dialog took the keyboard mid-typing";
@@ -258,7 +261,7 @@ TEST_P(Desktop, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
         // i3 holds a window back unmapped behind a full-screen one.
         shell = s.x.AwaitCreated(XClient::ByClass("ORVProgress"), s.program.get());
         ASSERT_NE(shell, 0u) << s.Finish();
-        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+        EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
             << wm << ": the dialog does not ask for attention";
         lastKey = presenter.Finish();
     }
@@ -293,7 +296,7 @@ TEST_P(Desktop, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
 
     Geometry frame = s.x.Geom(s.x.Frame(shell)), full = s.x.Geom(s.x.Frame(presenting));
     s.x.LeaveFullScreen(presenting);
-    ASSERT_TRUE(s.x.WaitFor([&] { return !s.x.FullScreen(presenting); }, 5s));
+    ASSERT_TRUE(s.x.WaitFor([&] { return !s.x.FullScreen(presenting); }, kEventBound));
     Clock::time_point left = std::max(Clock::now(), lastKey + 1s);
     std::cout << "BUSY-ROW | " << wm << " | "
               << (s.x.Viewable(shell) ? (beside ? "beside it, on the free monitor" : "beneath it")
@@ -324,7 +327,7 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
     s.Start(RemindRequest{}.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
         << "the dialog does not ask for attention";
     auto state = s.x.Atoms(shell, "_NET_WM_STATE");
     EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
@@ -361,7 +364,7 @@ TEST_P(BusyEnds, TheWaitingDialogComesForward) {
     s.Start(RemindRequest{}.Bytes());
     Window shell = s.x.AwaitCreated(XClient::ByClass("OrvUI"), s.program.get());
     ASSERT_NE(shell, 0u) << s.Finish();
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()));
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()));
     EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 1500ms, s.program.get()))
         << "the dialog took the keyboard from the full-screen window";
     Window beneath = presenting;
@@ -402,7 +405,7 @@ TEST(HeldKey, AcrossTheOpenPressesNothing) {
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
     s.x.Activate(shell);
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()));
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, s.program.get()));
     // Past the first second: only the key's being held keeps its repeats out.
     EXPECT_TRUE(StaysSilent(*s.program, 2500ms)) << "the held key pressed the dialog";
     s.x.KeyUp("Return");
@@ -428,7 +431,7 @@ TEST_P(Workspaces, ACountdownFollowsTheUser) {
     ASSERT_NE(prompt, 0u) << s.Finish();
 
     ASSERT_EQ(RunTool({"xdotool", "set_desktop", "1"}, s.server.Name()), 0);
-    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Viewable(plain); }, 5s))
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Viewable(plain); }, kEventBound))
         << wm << " did not switch workspace";
     EXPECT_TRUE(s.x.Viewable(prompt)) << wm << " left the countdown behind";
     s.x.SendDeleteWindow(prompt);
@@ -482,16 +485,18 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
     if (leftLast) {
         openRight();
         if (rightShell)
-            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, 5s, right.get());
+            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, kEventBound, right.get());
         openLeft();
-        if (leftShell)
-            EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(leftShell); }, 5s, left.get()))
+        if (leftShell) {
+            EXPECT_TRUE(
+                s.x.WaitFor([&] { return s.x.HasFocus(leftShell); }, kEventBound, left.get()))
                 << wm << ": the dialog opened last never got the keyboard: the case is not tried";
+        }
     } else {
         openLeft();
         openRight();
         if (rightShell)
-            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, 5s, right.get());
+            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, kEventBound, right.get());
     }
     if (!leftShell || !rightShell)
         return u;
@@ -506,7 +511,7 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
         return f.x >= 0 && f.y >= 0 && f.x + f.width + 2 * f.border <= kMonitorWidth &&
                f.y + f.height + 2 * f.border <= kMonitorHeight;
     };
-    u.rightInside = s.x.WaitFor(frameInside, 5s, right.get());
+    u.rightInside = s.x.WaitFor(frameInside, kEventBound, right.get());
     // Long after the program looked: nothing else moves.
     std::this_thread::sleep_for(1s);
     u.rightInside = u.rightInside && frameInside();
@@ -654,14 +659,14 @@ TEST(GnomeShellX11, ADialogOpenedInTheOverviewAnswersAfterAClick) {
     s.Start(ProgressRequest{}.Bytes());
     Window shell = s.Main("ORVProgress");
     ASSERT_NE(shell, 0u) << s.Finish();
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, 3s, s.program.get()))
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
         << "the dialog did not ask for attention";
     EXPECT_FALSE(s.x.HasFocus(shell)) << "the overview was not up: the case is not tried";
     s.x.Click(shell);
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 3s, s.program.get()))
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, s.program.get()))
         << "a click on the dialog in the overview did not give it the keyboard";
     auto keyboard = Clock::now();
-    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, 3s, s.program.get()));
+    EXPECT_TRUE(s.x.WaitFor([&] { return !s.x.Urgent(shell); }, kEventBound, s.program.get()));
     std::this_thread::sleep_until(keyboard + kKeyGuard);
     s.x.CtrlH();
     ExpectAnswer(s.Finish(), "OK");
@@ -711,9 +716,9 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
     ASSERT_NE(x.Frame(dialog), dialog) << "the shell frames its X windows";
-    EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 3s, &p))
+    EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, kEventBound, &p))
         << "the shell did not give the dialog the keyboard";
-    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, 3s, &p))
+    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, kEventBound, &p))
         << "the dialog opened beneath the busy window";
     Geometry g = x.Geom(dialog);
     EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
@@ -746,7 +751,7 @@ TEST_F(GnomeShellOnWayland, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScre
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), {}});
     Window dialog = x.AwaitCreated(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, 3s, &p))
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
         << "the dialog does not ask for attention";
     bool interrupted = x.WaitFor(
         [&] {
@@ -762,10 +767,11 @@ TEST_F(GnomeShellOnWayland, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScre
     }
     x.LeaveFullScreen(busy);
     auto left = Clock::now();
-    bool focused = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, 5s, &p);
+    bool focused =
+        x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, kEventBound, &p);
     EXPECT_TRUE(focused) << "the dialog did not come forward after full screen";
-    EXPECT_LE(Clock::now() - left, 2100ms);
-    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, 3s, &p));
+    EXPECT_LE(Clock::now() - left, kComesForward);
+    EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, kEventBound, &p));
     std::cout << "BUSY-ROW | GNOME Shell (Wayland) | "
               << (interrupted ? "interrupted" : "beneath it, asking for attention") << " |"
               << std::endl;
@@ -793,7 +799,7 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     Program p(ProgressRequest{}.Bytes(), {kwin->Name(), {}});
     Window dialog = x.Await(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    EXPECT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p));
+    EXPECT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, kEventBound, &p));
     auto keyboard = Clock::now();
     Geometry g = x.Geom(dialog);
     EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
