@@ -53,7 +53,14 @@ TextBlock::TextBlock() : impl_(new Impl) {}
 TextBlock::~TextBlock() = default;
 
 void TextBlock::Set(const std::string &utf8, Face face, int wrapWidth) {
-    text_ = ValidUtf8(utf8);
+    if (utf8.size() > cMaxTextBytes) {
+        std::size_t cut = cMaxTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            cut--;
+        text_ = ValidUtf8(utf8.substr(0, cut)) + "\xE2\x80\xA6";
+    } else {
+        text_ = ValidUtf8(utf8);
+    }
     if (!impl_->layout)
         impl_->layout = pango_layout_new(Context());
     else

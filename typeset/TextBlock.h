@@ -28,6 +28,10 @@ struct Line {
     bool rightToLeft = false;
 };
 
+// Layout time grows faster than the text (a word longer than a line most of
+// all): 32 KiB, some 450 lines of a message, lay out within a second.
+constexpr std::size_t cMaxTextBytes = 32 * 1024;
+
 class TextBlock {
 public:
     TextBlock();
@@ -38,6 +42,7 @@ public:
     // Lays a UTF-8 text out; wrapWidth > 0 wraps at word boundaries (inside a
     // word where a word is longer) within that many pixels, else each line
     // is as long as its paragraph. Bytes that are no UTF-8 show as U+FFFD.
+    // Past cMaxTextBytes the text is cut at a character and an ellipsis ends it.
     void Set(const std::string &utf8, Face face, int wrapWidth = 0);
     const std::string &Text() const { return text_; }
 

@@ -377,9 +377,9 @@ int SelectedChildIndex(const A11yNode &list) {
 }
 
 std::vector<std::string> AccessibilityLibrariesMapped(pid_t pid) {
-    static const char *const names[] = {"libglib-2.0", "libgobject-2.0", "libgio-2.0",
-                                        "libatk-1.0",  "libatk-bridge",  "libatspi",
-                                        "libdbus-1",   "orvui-a11y"};
+    // GLib is the text engine's and always there; these come with the module only.
+    static const char *const names[] = {"libatk-1.0", "libatk-bridge", "libatspi", "libdbus-1",
+                                        "orvui-a11y"};
     std::vector<std::string> found;
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;

@@ -20,7 +20,7 @@ for f in "$src"/xlat/*.xlat; do
   cmp -s "$f" "$root$libdir/$(basename "$f")" || fail "$libdir/$(basename "$f") differs or is missing"
   count=$((count + 1))
 done
-[ "$count" = 24 ] || fail "expected 24 translation files, found $count"
+[ "$count" = 28 ] || fail "expected 28 translation files, found $count"
 for c in OrvUI ORVProgress OrvUI-light OrvUI-dark OrvUI-high-contrast OrvUI-high-contrast-dark; do
   cmp -s "$src/packaging/app-defaults/$c" "$root$appdir/$c" || fail "$appdir/$c differs or is missing"
 done

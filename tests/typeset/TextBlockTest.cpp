@@ -158,6 +158,21 @@ TEST_F(Engine, TheScaleGrowsTheTextExactly) {
     }
 }
 
+TEST_F(Engine, AHugeTextIsCutAtACharacterAndEndsInAnEllipsis) {
+    std::string text(typeset::cMaxTextBytes - 1, 'a');
+    text += "\xC3\xA9 and much more that is not shown";
+    TextBlock b;
+    b.Set(text, FaceFor(""), 400);
+    const std::string &shown = b.Text();
+    EXPECT_EQ(shown.size(), typeset::cMaxTextBytes - 1 + 3);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+    EXPECT_EQ(shown.find("more"), std::string::npos);
+    // A text just at the bound is laid out whole.
+    std::string whole(typeset::cMaxTextBytes, 'b');
+    b.Set(whole, FaceFor(""), 400);
+    EXPECT_EQ(b.Text(), whole);
+}
+
 TEST(Utf8, BytesThatAreNoUtf8ShowAsReplacementCharacters) {
     EXPECT_EQ(typeset::ValidUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(typeset::ValidUtf8("caf\xE9!"), "caf\xEF\xBF\xBD!");
