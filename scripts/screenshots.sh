@@ -2,9 +2,10 @@
 # Builds the helper, shows each dialog on a private Xvfb with openbox (so frames
 # and titles show) and writes the pictures under docs/: remind.png, actionui.png,
 # preview.png, progress.png, the German remind-de.png and actionui-de.png, and
-# the remind dialog in the shipped fonts in Greek, Korean, Traditional Chinese,
-# Czech and Swedish (remind-el.png, remind-ko.png, remind-zh_TW.png,
-# remind-cs.png, remind-sv.png), and utf8-actionui.png and utf8-preview.png
+# the remind dialog in Greek, Korean, Traditional Chinese,
+# Czech, Swedish, Arabic, Hebrew, Hindi and Thai (remind-el.png, remind-ko.png,
+# remind-zh_TW.png, remind-cs.png, remind-sv.png, remind-ar.png, remind-he.png,
+# remind-hi.png, remind-th.png), and utf8-actionui.png and utf8-preview.png
 # (untranslated texts beyond ASCII in de_DE.UTF-8), and
 # hidpi.png (REMIND at scale 1 beside scale 2, from a private 4K server), and
 # REMIND in the dark, high-contrast and high-contrast dark palettes

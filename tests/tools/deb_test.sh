@@ -38,8 +38,13 @@ if tail -n +2 <<<"$description" | grep -v '^ [^ ;]' >/dev/null; then
   fail "malformed long description: $description"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libx11-6 libxt6 libxaw7 libxrandr2; do
+for d in libx11-6 libxt6 libxaw7 libxrandr2 libpango-1.0-0 libpangocairo-1.0-0 libcairo2; do
   grep -qw -- "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+# Fonts for every shipped language, right-to-left and Indic scripts among them.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for r in fonts-dejavu-core fonts-noto-core fonts-noto-cjk; do
+  grep -qw -- "$r" <<<"$recommends" || fail "Recommends lacks $r: $recommends"
 done
 dpkg-deb -e "$deb" "$work/control"
 for c in "$appdir/OrvUI" "$appdir/ORVProgress" /etc/X11/fonts/misc/orvui-big5.alias; do

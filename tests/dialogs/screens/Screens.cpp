@@ -135,6 +135,22 @@ const Language cLanguages[] = {
      "Din administratör har schemalagt {n} uppdateringar för den här datorn. Kör dem nu eller "
      "välj när du vill bli påmind.",
      "Kör nu"},
+    {"ar_EG.UTF-8", "remind-ar.png", "تحديثات البرامج",
+     "قام المسؤول بجدولة {n} تحديثات لهذا الكمبيوتر (Firefox 128). شغّلها الآن، أو اختر "
+     "موعد التذكير.",
+     "تشغيل الآن"},
+    {"he_IL.UTF-8", "remind-he.png", "עדכוני תוכנה",
+     "מנהל המערכת תזמן {n} עדכונים למחשב זה (Firefox 128). הפעל אותם עכשיו או בחר מתי "
+     "להזכיר לך.",
+     "הפעל עכשיו"},
+    {"hi_IN.UTF-8", "remind-hi.png", "सॉफ़्टवेयर अपडेट",
+     "आपके व्यवस्थापक ने इस कंप्यूटर के लिए {n} अपडेट निर्धारित किए हैं। उन्हें अभी चलाएँ, या चुनें कि "
+     "आपको कब याद दिलाया जाए।",
+     "अभी चलाएँ"},
+    {"th_TH.UTF-8", "remind-th.png", "อัปเดตซอฟต์แวร์",
+     "ผู้ดูแลระบบได้กำหนดการอัปเดต {n} รายการสำหรับคอมพิวเตอร์เครื่องนี้ "
+     "เรียกใช้ตอนนี้หรือเลือกเวลาที่จะให้เตือนอีกครั้ง",
+     "เรียกใช้ทันที"},
 };
 
 void TranslatedReminds(XClient &x, const std::string &xlatDir, const std::string &appDefaults) {
