@@ -335,6 +335,7 @@ struct DrawnLines : NamedCase {
     std::string message; // long enough to wrap, with no line break of its own
     const char *scale = "1";
     bool moved = false; // the person moves the window before it is read
+    bool rightToLeft = false;
 };
 
 class LinesAsDrawn : public AccessibilityTest, public ::testing::WithParamInterface<DrawnLines> {};
@@ -395,12 +396,29 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
         EXPECT_GT(lines[i + 1].top, lines[i].top);
     }
     // Right of the scroll bar, each line's rows hold ink and no ink lies outside them.
-    int left = 0;
+    // Beside the scroll bar, on whichever side it is.
+    int left = 0, right = g.width;
     for (Window child : s.x.Children(textWindow)) {
         Geometry bar = s.x.Geom(child);
-        left = std::max(left, bar.x + bar.width + 2 * bar.border);
+        if (bar.x > g.width / 2)
+            right = bar.x;
+        else
+            left = std::max(left, bar.x + bar.width + 2 * bar.border);
     }
-    Ink ink = s.x.InkOf(textWindow, left, 0, g.width - left, g.height);
+    Ink ink = s.x.InkOf(textWindow, left, 0, right - left, g.height);
+    if (GetParam().rightToLeft) {
+        // The first character is drawn at the right, the next one left of it.
+        AtspiRect *first = atspi_text_get_character_extents(text, 0, ATSPI_COORD_TYPE_SCREEN,
+                                                            nullptr);
+        AtspiRect *second = atspi_text_get_character_extents(text, 1, ATSPI_COORD_TYPE_SCREEN,
+                                                             nullptr);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_GT(first->x, second->x);
+        EXPECT_GT(first->x - g.rootX, (left + right) / 2) << "the first line starts at the left";
+        g_free(first);
+        g_free(second);
+    }
     ASSERT_FALSE(ink.Empty());
     auto inkInRow = [&](int row) {
         int r0 = row - ink.y;
@@ -448,7 +466,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Führen Sie sie jetzt aus, oder wählen Sie, wann Sie erinnert werden möchten: "
                    "die Liste bietet Fristen von einer Minute bis zu fünf Tagen."},
         DrawnLines{{"Scale2"}, "C", kWrappedMessage, "2"},
-        DrawnLines{{"Moved"}, "C", kWrappedMessage, "1", true}),
+        DrawnLines{{"Moved"}, "C", kWrappedMessage, "1", true},
+        DrawnLines{{"Hebrew"},
+                   "he_IL.UTF-8",
+                   "מנהל המערכת תזמן כמה עדכונים למחשב זה, ביניהם גרסה חדשה של הדפדפן ושל "
+                   "חבילת המשרד בגודל 72 MB. הפעל אותם עכשיו, או בחר מתי להזכיר לך: הרשימה שליד "
+                   "הכפתור מציעה המתנה של דקה אחת עד חמישה ימים, ואפשר לבחור כל אחת מהן. אם לא "
+                   "תבחר דבר, העדכונים יופעלו מעצמם בסוף הזמן שנקבע, והמחשב יופעל מחדש בלילה.",
+                   "1", false, true}),
     CaseName());
 
 struct OffCase : NamedCase {

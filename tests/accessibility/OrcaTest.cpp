@@ -67,6 +67,44 @@ TEST_F(OrcaTest, RemindAppears) {
     ExpectAnswer(s.Finish(), "CLOSED");
 }
 
+// A right-to-left message is read as sent, in its own locale: Hebrew and Arabic.
+struct RightToLeft {
+    const char *name, *locale;
+    std::string title, message, button;
+};
+
+class OrcaRightToLeft : public OrcaTest, public ::testing::WithParamInterface<RightToLeft> {};
+
+TEST_P(OrcaRightToLeft, TheMessageAndTheButtonAreRead) {
+    const RightToLeft &c = GetParam();
+    RemindRequest r;
+    r.title = c.title;
+    r.message = c.message;
+    r.button = c.button;
+    s.Start(r.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress()},
+                        {"LC_ALL", c.locale},
+                        {"LANG", c.locale}});
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u);
+    EXPECT_TRUE(orca.AwaitSpeech(r.title + " dialog " + r.message)) << Said(orca);
+    ASSERT_NO_FATAL_FAILURE(TakeKeyboard(s, shell));
+    // Mirrored, the order is the same: the list, then the accepting button.
+    s.x.PressKey("Tab");
+    std::size_t before = orca.Speech().size();
+    s.x.PressKey("Tab");
+    EXPECT_TRUE(orca.AwaitSpeech(r.button + " push button", before)) << Said(orca);
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, OrcaRightToLeft,
+    ::testing::Values(RightToLeft{"Hebrew", "he_IL.UTF-8", "עדכוני תוכנה",
+                                  "מנהל המערכת תזמן עדכונים למחשב זה.", "הפעל עכשיו"},
+                      RightToLeft{"Arabic", "ar_EG.UTF-8", "تحديثات البرامج",
+                                  "قام المسؤول بجدولة تحديثات لهذا الكمبيوتر.", "تشغيل الآن"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The preview window, opened with a click, is read with its text and its button.
 TEST_F(OrcaTest, PreviewWindowIsRead) {
     ActionRequest r;
