@@ -11,6 +11,8 @@
 #include <X11/Xaw/LabelP.h>
 
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,9 @@ struct FacePart {
     String faceName;
     String faceSize;
     typeset::TextBlock *block;
+    // The label as last laid out: the toolkit frees the old label before a
+    // new copy, which may then take the same address.
+    std::string *laidOut;
 };
 
 struct TextLabelRec {
@@ -68,6 +73,7 @@ int LeftEdge(Widget w) {
 void LayOut(Widget w) {
     FacePart &f = FaceOf(w);
     LabelPart &l = LabelOf(w);
+    *f.laidOut = l.label ? l.label : "";
     f.block->Set(WidgetUtf8(l.label), WidgetFace(f.faceName, f.faceSize, Bold(w)));
     l.label_width = static_cast<Dimension>(f.block->Width());
     l.label_height = static_cast<Dimension>(f.block->Height());
@@ -84,6 +90,7 @@ Dimension PreferredHeight(Widget w) {
 
 void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
     FaceOf(w).block = new typeset::TextBlock;
+    FaceOf(w).laidOut = new std::string;
     LayOut(w);
     if (request->core.width == 0)
         w->core.width = PreferredWidth(w);
@@ -95,8 +102,8 @@ void Initialize(Widget request, Widget w, ArgList, Cardinal *) {
 Boolean SetValues(Widget current, Widget request, Widget w, ArgList args, Cardinal *count) {
     const FacePart &was = FaceOf(current);
     FacePart &f = FaceOf(w);
-    bool relayout = LabelOf(current).label != LabelOf(w).label || was.faceName != f.faceName ||
-                    was.faceSize != f.faceSize;
+    const char *label = LabelOf(w).label ? LabelOf(w).label : "";
+    bool relayout = *f.laidOut != label || was.faceName != f.faceName || was.faceSize != f.faceSize;
     if (!relayout)
         return False;
     bool widthGiven = false, heightGiven = false;
@@ -111,13 +118,22 @@ Boolean SetValues(Widget current, Widget request, Widget w, ArgList args, Cardin
         if (!heightGiven && current->core.height == request->core.height)
             w->core.height = PreferredHeight(w);
     }
+    // Placed in the size it has now: the parent may refuse the new one, and
+    // the toolkit calls resize again only when it grants it.
+    Dimension width = w->core.width, height = w->core.height;
+    w->core.width = current->core.width;
+    w->core.height = current->core.height;
     (*XtClass(w)->core_class.resize)(w);
+    w->core.width = width;
+    w->core.height = height;
     return True;
 }
 
 void Destroy(Widget w) {
     delete FaceOf(w).block;
     FaceOf(w).block = nullptr;
+    delete FaceOf(w).laidOut;
+    FaceOf(w).laidOut = nullptr;
 }
 
 int TextX(Widget w) {

@@ -189,6 +189,10 @@ Text ShowText(bool appDefaults, bool highDensity) {
             t.linePitch = LinePitch(s->x.InkOf(w[0], left, 0, text.width - left, text.height));
         }
         t.label = s->x.Geom(w[1]);
+        // As it ticks on: each second's text is laid out anew.
+        Ink first = s->x.InkOf(w[1]);
+        EXPECT_TRUE(s->x.WaitFor([&] { return !(s->x.InkOf(w[1]) == first); }, 5s))
+            << "the countdown did not tick";
         t.countdown = s->x.InkOf(w[1]);
     }
     if (shell)
@@ -211,6 +215,9 @@ TEST_P(HighDensityText, MessageFontIsAtLeast26PixelsAndTheCountdownFitsItsLabel)
         EXPECT_LT(t->countdown.x + t->countdown.width, t->label.width);
         EXPECT_GT(t->countdown.y, 0);
         EXPECT_LT(t->countdown.y + t->countdown.height, t->label.height);
+        // Centred in the label, as the label centres its text.
+        int leftGap = t->countdown.x, rightGap = t->label.width - t->countdown.x - t->countdown.width;
+        EXPECT_LE(std::abs(leftGap - rightGap), 6) << leftGap << " left, " << rightGap << " right";
     }
     ExpectAboutTwice(high.countdown.width, low.countdown.width, "countdown text width");
     ExpectAboutTwice(high.countdown.height, low.countdown.height, "countdown text height");
