@@ -21,8 +21,8 @@
 #include "texts/LocaleText.h"
 #include "texts/Xlate.h"
 
-#include <X11/Shell.h>
 #include "widgets/TextLabel.h"
+#include <X11/Shell.h>
 
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>
@@ -75,8 +75,7 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     Position x = 0, y = 0;
     XtVaGetValues(toplevel, XtNx, &x, XtNy, &y, nullptr);
     WidgetArgs shellArgs;
-    shellArgs.Set(XtNx, x).Set(XtNy, y).Set(
-        XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
+    shellArgs.Set(XtNx, x).Set(XtNy, y).Set(XtNtitle, reinterpret_cast<XtArgVal>(gTitleString));
     NoInputMethod(shellArgs);
     Widget shell = XtCreatePopupShell("ORVagentPreview", transientShellWidgetClass, toplevel,
                                       shellArgs.List(), shellArgs.Count());
@@ -91,7 +90,8 @@ void preview_command(Widget w, XtPointer, XtPointer) {
     if (gPreviewHideLabel.Null())
         gPreviewHideLabel = WidgetText("Hide", XlateHideLabel);
     WidgetArgs buttonArgs;
-    buttonArgs.Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
+    buttonArgs
+        .Set(XtNlabel, reinterpret_cast<XtArgVal>(static_cast<const char *>(gPreviewHideLabel)))
         .Set(XtNfromVert, reinterpret_cast<XtArgVal>(text));
     Widget button = buttonArgs.CreateManaged("okx", textCommandWidgetClass, form);
     CenterUnder(button, text);

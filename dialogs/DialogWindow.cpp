@@ -34,9 +34,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 

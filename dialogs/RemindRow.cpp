@@ -13,10 +13,10 @@
 #include "protocol/ExitCleanup.h"
 #include "texts/Xlate.h"
 
-#include <X11/IntrinsicP.h>
 #include "widgets/TextLabel.h"
 #include "widgets/TextList.h"
 #include "widgets/WidgetText.h"
+#include <X11/IntrinsicP.h>
 
 #include <X11/StringDefs.h>
 #include <X11/Xaw/Command.h>

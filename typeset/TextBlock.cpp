@@ -84,17 +84,16 @@ void TextBlock::Set(const std::string &utf8, Face face, int wrapWidth) {
 void TextBlock::Measure() {
     PangoLayout *layout = impl_->layout;
     byteOfCharacter_.clear();
-    for (const char *p = text_.data(), *end = p + text_.size(); p < end;
-         p = g_utf8_next_char(p))
+    for (const char *p = text_.data(), *end = p + text_.size(); p < end; p = g_utf8_next_char(p))
         byteOfCharacter_.push_back(static_cast<int>(p - text_.data()));
     characters_ = static_cast<int>(byteOfCharacter_.size());
     byteOfCharacter_.push_back(static_cast<int>(text_.size()));
 
     lines_.clear();
     auto characterOfByte = [&](int byte) {
-        return static_cast<int>(std::lower_bound(byteOfCharacter_.begin(),
-                                                 byteOfCharacter_.end(), byte) -
-                                byteOfCharacter_.begin());
+        return static_cast<int>(
+            std::lower_bound(byteOfCharacter_.begin(), byteOfCharacter_.end(), byte) -
+            byteOfCharacter_.begin());
     };
     PangoLayoutIter *it = pango_layout_get_iter(layout);
     do {
@@ -170,8 +169,7 @@ Box TextBlock::CharacterBox(int character) const {
 }
 
 void TextBlock::Draw(Display *display, XID drawable, Visual *visual, int drawableWidth,
-                     int drawableHeight, int x, int y, std::uint32_t rgb,
-                     const Box &clip) const {
+                     int drawableHeight, int x, int y, std::uint32_t rgb, const Box &clip) const {
     if (drawableWidth <= 0 || drawableHeight <= 0 || clip.width <= 0 || clip.height <= 0)
         return;
     cairo_surface_t *surface =

@@ -64,8 +64,8 @@ public:
 
     // Draws with the block's top-left corner at (x, y) on a drawable of the
     // given size, in colour 0xRRGGBB, only inside the clip box.
-    void Draw(Display *display, XID drawable, Visual *visual, int drawableWidth,
-              int drawableHeight, int x, int y, std::uint32_t rgb, const Box &clip) const;
+    void Draw(Display *display, XID drawable, Visual *visual, int drawableWidth, int drawableHeight,
+              int x, int y, std::uint32_t rgb, const Box &clip) const;
 
 private:
     void Measure();

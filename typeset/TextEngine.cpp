@@ -26,7 +26,7 @@ cairo_antialias_t Antialias() {
         return CAIRO_ANTIALIAS_NONE;
     if (gSettings.antialias > 0)
         return gSettings.rgba.empty() || gSettings.rgba == "none" ? CAIRO_ANTIALIAS_GRAY
-                                                                   : CAIRO_ANTIALIAS_SUBPIXEL;
+                                                                  : CAIRO_ANTIALIAS_SUBPIXEL;
     return CAIRO_ANTIALIAS_DEFAULT;
 }
 

@@ -48,20 +48,19 @@ ViewPart &ViewOf(Widget w) {
 XtResource cResources[] = {
     {const_cast<char *>(XtNstring), const_cast<char *>(XtCString), XtRString, sizeof(String),
      OFFSET(text), XtRString, nullptr},
-    {const_cast<char *>(XtNforeground), const_cast<char *>(XtCForeground), XtRPixel,
-     sizeof(Pixel), OFFSET(foreground), XtRString,
-     const_cast<char *>(XtDefaultForeground)},
+    {const_cast<char *>(XtNforeground), const_cast<char *>(XtCForeground), XtRPixel, sizeof(Pixel),
+     OFFSET(foreground), XtRString, const_cast<char *>(XtDefaultForeground)},
     {const_cast<char *>("faceName"), const_cast<char *>("FaceName"), XtRString, sizeof(String),
      OFFSET(faceName), XtRString, nullptr},
     {const_cast<char *>("faceSize"), const_cast<char *>("FaceSize"), XtRString, sizeof(String),
      OFFSET(faceSize), XtRString, nullptr},
     // The toolkit text widget's margins, and its defaults.
-    {const_cast<char *>("leftMargin"), const_cast<char *>("Margin"), XtRPosition,
-     sizeof(Position), OFFSET(leftMargin), XtRImmediate, reinterpret_cast<XtPointer>(2)},
-    {const_cast<char *>("rightMargin"), const_cast<char *>("Margin"), XtRPosition,
-     sizeof(Position), OFFSET(rightMargin), XtRImmediate, reinterpret_cast<XtPointer>(4)},
-    {const_cast<char *>("topMargin"), const_cast<char *>("Margin"), XtRPosition,
-     sizeof(Position), OFFSET(topMargin), XtRImmediate, reinterpret_cast<XtPointer>(2)},
+    {const_cast<char *>("leftMargin"), const_cast<char *>("Margin"), XtRPosition, sizeof(Position),
+     OFFSET(leftMargin), XtRImmediate, reinterpret_cast<XtPointer>(2)},
+    {const_cast<char *>("rightMargin"), const_cast<char *>("Margin"), XtRPosition, sizeof(Position),
+     OFFSET(rightMargin), XtRImmediate, reinterpret_cast<XtPointer>(4)},
+    {const_cast<char *>("topMargin"), const_cast<char *>("Margin"), XtRPosition, sizeof(Position),
+     OFFSET(topMargin), XtRImmediate, reinterpret_cast<XtPointer>(2)},
     {const_cast<char *>("bottomMargin"), const_cast<char *>("Margin"), XtRPosition,
      sizeof(Position), OFFSET(bottomMargin), XtRImmediate, reinterpret_cast<XtPointer>(2)},
 };
@@ -76,8 +75,8 @@ int BarWidth(Widget w) {
 typeset::Box TextArea(Widget w) {
     const ViewPart &v = ViewOf(w);
     int left = v.leftMargin + (RightToLeftLocale() ? 0 : BarWidth(w));
-    int right = static_cast<int>(w->core.width) - v.rightMargin -
-                (RightToLeftLocale() ? BarWidth(w) : 0);
+    int right =
+        static_cast<int>(w->core.width) - v.rightMargin - (RightToLeftLocale() ? BarWidth(w) : 0);
     int bottom = static_cast<int>(w->core.height) - v.bottomMargin;
     return {left, v.topMargin, std::max(right - left, 1), std::max(bottom - v.topMargin, 1)};
 }
@@ -137,7 +136,8 @@ void UpdateThumb(Widget w) {
         return;
     int total = std::max(v.block->Height(), 1);
     float top = static_cast<float>(LineTop(w, v.top)) / static_cast<float>(total);
-    float shown = std::min(1.0f, static_cast<float>(TextArea(w).height) / static_cast<float>(total));
+    float shown =
+        std::min(1.0f, static_cast<float>(TextArea(w).height) / static_cast<float>(total));
     XawScrollbarSetThumb(v.bar, top, shown);
 }
 
@@ -184,7 +184,8 @@ void Jumped(Widget, XtPointer client, XtPointer call) {
     const auto &lines = LinesOf(w);
     int y = static_cast<int>(fraction * static_cast<float>(ViewOf(w).block->Height()));
     int line = 0;
-    while (static_cast<size_t>(line + 1) < lines.size() && lines[static_cast<size_t>(line + 1)].y <= y)
+    while (static_cast<size_t>(line + 1) < lines.size() &&
+           lines[static_cast<size_t>(line + 1)].y <= y)
         line++;
     ShowFrom(w, line);
     UpdateThumb(w);

@@ -52,10 +52,10 @@ LabelPart &LabelOf(Widget w) {
 
 template <typename Rec> XtResource *Resources() {
     static XtResource resources[] = {
-        {const_cast<char *>("faceName"), const_cast<char *>("FaceName"), XtRString,
-         sizeof(String), offsetof(Rec, face.faceName), XtRString, nullptr},
-        {const_cast<char *>("faceSize"), const_cast<char *>("FaceSize"), XtRString,
-         sizeof(String), offsetof(Rec, face.faceSize), XtRString, nullptr},
+        {const_cast<char *>("faceName"), const_cast<char *>("FaceName"), XtRString, sizeof(String),
+         offsetof(Rec, face.faceName), XtRString, nullptr},
+        {const_cast<char *>("faceSize"), const_cast<char *>("FaceSize"), XtRString, sizeof(String),
+         offsetof(Rec, face.faceSize), XtRString, nullptr},
     };
     return resources;
 }
@@ -80,8 +80,7 @@ void LayOut(Widget w) {
 }
 
 Dimension PreferredWidth(Widget w) {
-    return static_cast<Dimension>(LabelOf(w).label_width + LeftEdge(w) +
-                                  LabelOf(w).internal_width);
+    return static_cast<Dimension>(LabelOf(w).label_width + LeftEdge(w) + LabelOf(w).internal_width);
 }
 
 Dimension PreferredHeight(Widget w) {
@@ -159,8 +158,7 @@ void Redisplay(Widget w, XEvent *event, Region region) {
         DrawBlock(w, block, x, l.label_y, colour, all);
     } else {
         // Unavailable: the text half way to the background.
-        std::uint32_t rgb =
-            Blend(PixelRgb(w, colour), PixelRgb(w, w->core.background_pixel));
+        std::uint32_t rgb = Blend(PixelRgb(w, colour), PixelRgb(w, w->core.background_pixel));
         Visual *visual = DefaultVisualOfScreen(XtScreen(w));
         if (XtIsRealized(w))
             block.Draw(XtDisplay(w), XtWindow(w), visual, w->core.width, w->core.height, x,
@@ -168,8 +166,8 @@ void Redisplay(Widget w, XEvent *event, Region region) {
     }
 }
 
-template <typename ClassRec, typename Rec> void FillCore(ClassRec &c, WidgetClass super,
-                                                           const char *name) {
+template <typename ClassRec, typename Rec>
+void FillCore(ClassRec &c, WidgetClass super, const char *name) {
     CoreClassPart &core = c.core_class;
     core.superclass = super;
     core.class_name = const_cast<char *>(name);

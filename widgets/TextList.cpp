@@ -94,8 +94,7 @@ void Redisplay(Widget w, XEvent *, Region) {
         int y = l.row_height * row + l.internal_height;
         bool selected = i == l.highlight;
         if (selected) {
-            XFillRectangle(display, XtWindow(w), l.normgc, x, y,
-                           static_cast<unsigned>(l.col_width),
+            XFillRectangle(display, XtWindow(w), l.normgc, x, y, static_cast<unsigned>(l.col_width),
                            static_cast<unsigned>(l.row_height));
         } else {
             XClearArea(display, XtWindow(w), x, y, static_cast<unsigned>(l.col_width),

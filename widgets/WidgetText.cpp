@@ -20,11 +20,9 @@ int XftBoolean(Display *display, const char *name) {
     const char *v = XGetDefault(display, "Xft", name);
     if (!v)
         return -1;
-    if (!strcasecmp(v, "true") || !strcasecmp(v, "on") || !strcasecmp(v, "yes") ||
-        !strcmp(v, "1"))
+    if (!strcasecmp(v, "true") || !strcasecmp(v, "on") || !strcasecmp(v, "yes") || !strcmp(v, "1"))
         return 1;
-    if (!strcasecmp(v, "false") || !strcasecmp(v, "off") || !strcasecmp(v, "no") ||
-        !strcmp(v, "0"))
+    if (!strcasecmp(v, "false") || !strcasecmp(v, "off") || !strcasecmp(v, "no") || !strcmp(v, "0"))
         return 0;
     return -1;
 }
@@ -80,8 +78,8 @@ std::uint32_t PixelRgb(Widget w, Pixel pixel) {
     XColor c{};
     c.pixel = pixel;
     XQueryColor(XtDisplay(w), colormap, &c);
-    std::uint32_t rgb = static_cast<std::uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 |
-                                                   (c.blue >> 8));
+    std::uint32_t rgb =
+        static_cast<std::uint32_t>((c.red >> 8) << 16 | (c.green >> 8) << 8 | (c.blue >> 8));
     known[key] = rgb;
     return rgb;
 }
@@ -105,8 +103,8 @@ void DrawBlock(Widget w, const typeset::TextBlock &block, int x, int y, Pixel co
 bool RightToLeftLanguage(const char *locale) {
     if (!locale)
         return false;
-    static const char *const rtl[] = {"ar", "fa", "he", "iw", "ur", "yi", "ps", "sd", "ug",
-                                      "dv", "ckb", "syr"};
+    static const char *const rtl[] = {"ar", "fa", "he", "iw", "ur",  "yi",
+                                      "ps", "sd", "ug", "dv", "ckb", "syr"};
     size_t n = strcspn(locale, "_.@:");
     for (const char *l : rtl)
         if (strlen(l) == n && strncmp(locale, l, n) == 0)

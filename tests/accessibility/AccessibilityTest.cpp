@@ -408,10 +408,10 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
     Ink ink = s.x.InkOf(textWindow, left, 0, right - left, g.height);
     if (GetParam().rightToLeft) {
         // The first character is drawn at the right, the next one left of it.
-        AtspiRect *first = atspi_text_get_character_extents(text, 0, ATSPI_COORD_TYPE_SCREEN,
-                                                            nullptr);
-        AtspiRect *second = atspi_text_get_character_extents(text, 1, ATSPI_COORD_TYPE_SCREEN,
-                                                             nullptr);
+        AtspiRect *first =
+            atspi_text_get_character_extents(text, 0, ATSPI_COORD_TYPE_SCREEN, nullptr);
+        AtspiRect *second =
+            atspi_text_get_character_extents(text, 1, ATSPI_COORD_TYPE_SCREEN, nullptr);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_GT(first->x, second->x);
@@ -439,8 +439,8 @@ TEST_P(LinesAsDrawn, LineByLineReadingFollowsTheWrapping) {
         }
         // A line the window cuts off at its bottom may show only its blank top.
         if (l.top + l.height <= g.height) {
-            EXPECT_TRUE(any) << "no ink where line '" << l.content << "' is said to be, "
-                             << l.top << "+" << l.height << " of " << g.height;
+            EXPECT_TRUE(any) << "no ink where line '" << l.content << "' is said to be, " << l.top
+                             << "+" << l.height << " of " << g.height;
         }
     }
     for (int y = 0; y < g.height; ++y)
@@ -473,7 +473,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "חבילת המשרד בגודל 72 MB. הפעל אותם עכשיו, או בחר מתי להזכיר לך: הרשימה שליד "
                    "הכפתור מציעה המתנה של דקה אחת עד חמישה ימים, ואפשר לבחור כל אחת מהן. אם לא "
                    "תבחר דבר, העדכונים יופעלו מעצמם בסוף הזמן שנקבע, והמחשב יופעל מחדש בלילה.",
-                   "1", false, true}),
+                   "1",
+                   false,
+                   true}),
     CaseName());
 
 struct OffCase : NamedCase {

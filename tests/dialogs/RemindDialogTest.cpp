@@ -225,8 +225,7 @@ TEST(RemindDialog, NoTimeLeftOffersImmediately) {
     int now = ShorterListHeight(s, p.list, first);
     ASSERT_NE(now, 0) << "the list never got shorter\n" << s.Finish();
     // One row is left of seventeen; the viewport keeps the list at least as tall as itself.
-    EXPECT_LE(now, std::max(s.x.Geom(p.viewport).height, 2 * first / 17))
-        << first << " -> " << now;
+    EXPECT_LE(now, std::max(s.x.Geom(p.viewport).height, 2 * first / 17)) << first << " -> " << now;
     s.x.Click(p.remind);
     ExpectAnswer(s.Finish(), "REMIND:0");
 }

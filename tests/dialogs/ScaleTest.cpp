@@ -216,7 +216,8 @@ TEST_P(HighDensityText, MessageFontIsAtLeast26PixelsAndTheCountdownFitsItsLabel)
         EXPECT_GT(t->countdown.y, 0);
         EXPECT_LT(t->countdown.y + t->countdown.height, t->label.height);
         // Centred in the label, as the label centres its text.
-        int leftGap = t->countdown.x, rightGap = t->label.width - t->countdown.x - t->countdown.width;
+        int leftGap = t->countdown.x,
+            rightGap = t->label.width - t->countdown.x - t->countdown.width;
         EXPECT_LE(std::abs(leftGap - rightGap), 6) << leftGap << " left, " << rightGap << " right";
     }
     ExpectAboutTwice(high.countdown.width, low.countdown.width, "countdown text width");

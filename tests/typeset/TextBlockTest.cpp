@@ -112,8 +112,7 @@ TEST_F(Engine, WrappedLinesStayInsideTheWidthAndCoverTheTextInOrder) {
     }
     EXPECT_EQ(lines.back().end, b.CharacterCount());
     // The paragraph's break starts a line of its own.
-    EXPECT_EQ(b.LineOf(static_cast<int>(text.find("second"))),
-              static_cast<int>(lines.size()) - 1);
+    EXPECT_EQ(b.LineOf(static_cast<int>(text.find("second"))), static_cast<int>(lines.size()) - 1);
 }
 
 TEST_F(Engine, ThaiBreaksBetweenItsWordsWithoutBlanks) {
@@ -135,8 +134,7 @@ TEST_F(Engine, AdministratorsFacesMergeOverTheDesktopFont) {
     // A button's face: bold unless a weight is named; a family alone keeps it bold.
     EXPECT_EQ(typeset::FaceDescription(FaceFor("", 0, true)), "DejaVu Serif Bold 12");
     EXPECT_EQ(typeset::FaceDescription(FaceFor("Noto Sans", 0, true)), "Noto Sans Bold 12");
-    EXPECT_EQ(typeset::FaceDescription(FaceFor("Noto Sans Light 9", 0, true)),
-              "Noto Sans Light 9");
+    EXPECT_EQ(typeset::FaceDescription(FaceFor("Noto Sans Light 9", 0, true)), "Noto Sans Light 9");
     // The same face twice is one face.
     EXPECT_EQ(FaceFor("Bold"), FaceFor("Bold"));
 }
