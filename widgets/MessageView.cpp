@@ -266,27 +266,13 @@ void ChangeManaged(Widget w) {
 
 MessageViewClassRec MakeClass() {
     MessageViewClassRec c{};
-    CoreClassPart &core = c.core_class;
-    core.superclass = compositeWidgetClass;
-    core.class_name = const_cast<char *>("Text");
-    core.widget_size = sizeof(MessageViewRec);
-    core.initialize = Initialize;
-    core.realize = XtInheritRealize;
-    core.resources = cResources;
-    core.num_resources = XtNumber(cResources);
-    core.xrm_class = NULLQUARK;
-    core.compress_motion = True;
-    core.compress_exposure = XtExposeCompressMaximal;
-    core.compress_enterleave = True;
-    core.destroy = Destroy;
-    core.resize = Resize;
-    core.expose = Redisplay;
-    core.set_values = SetValues;
-    core.set_values_almost = XtInheritSetValuesAlmost;
-    core.version = XtVersion;
-    core.tm_table = nullptr;
-    core.query_geometry = nullptr;
-    core.display_accelerator = XtInheritDisplayAccelerator;
+    FillTextWidgetClass(c.core_class, compositeWidgetClass, "Text", sizeof(MessageViewRec),
+                        {Initialize, nullptr, Destroy, Resize, Redisplay, SetValues, cResources,
+                         XtNumber(cResources)});
+    // No keys or buttons of its own: the window's key map and the wheel's
+    // bindings are added from outside.
+    c.core_class.tm_table = nullptr;
+    c.core_class.query_geometry = nullptr;
     c.composite_class.geometry_manager = GeometryManager;
     c.composite_class.change_managed = ChangeManaged;
     c.composite_class.insert_child = XtInheritInsertChild;

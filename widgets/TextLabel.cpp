@@ -167,52 +167,22 @@ void Redisplay(Widget w, XEvent *event, Region region) {
 }
 
 template <typename ClassRec, typename Rec>
-void FillCore(ClassRec &c, WidgetClass super, const char *name) {
-    CoreClassPart &core = c.core_class;
-    core.superclass = super;
-    core.class_name = const_cast<char *>(name);
-    core.widget_size = sizeof(Rec);
-    core.class_initialize = nullptr;
-    core.class_part_initialize = nullptr;
-    core.class_inited = False;
-    core.initialize = Initialize;
-    core.initialize_hook = nullptr;
-    core.realize = XtInheritRealize;
-    core.actions = nullptr;
-    core.num_actions = 0;
-    core.resources = Resources<Rec>();
-    core.num_resources = 2;
-    core.xrm_class = NULLQUARK;
-    core.compress_motion = True;
-    core.compress_exposure = XtExposeCompressMultiple;
-    core.compress_enterleave = True;
-    core.visible_interest = False;
-    core.destroy = Destroy;
-    core.resize = XtInheritResize;
-    core.expose = Redisplay;
-    core.set_values = SetValues;
-    core.set_values_hook = nullptr;
-    core.set_values_almost = XtInheritSetValuesAlmost;
-    core.get_values_hook = nullptr;
-    core.accept_focus = nullptr;
-    core.version = XtVersion;
-    core.callback_private = nullptr;
-    core.tm_table = XtInheritTranslations;
-    core.query_geometry = XtInheritQueryGeometry;
-    core.display_accelerator = XtInheritDisplayAccelerator;
-    core.extension = nullptr;
+void FillClass(ClassRec &c, WidgetClass super, const char *name) {
+    FillTextWidgetClass(
+        c.core_class, super, name, sizeof(Rec),
+        {Initialize, nullptr, Destroy, nullptr, Redisplay, SetValues, Resources<Rec>(), 2});
     c.simple_class.change_sensitive = XtInheritChangeSensitive;
 }
 
 LabelClassRec MakeLabelClass() {
     LabelClassRec c{};
-    FillCore<LabelClassRec, TextLabelRec>(c, labelWidgetClass, "Label");
+    FillClass<LabelClassRec, TextLabelRec>(c, labelWidgetClass, "Label");
     return c;
 }
 
 CommandClassRec MakeCommandClass() {
     CommandClassRec c{};
-    FillCore<CommandClassRec, TextCommandRec>(c, commandWidgetClass, "Command");
+    FillClass<CommandClassRec, TextCommandRec>(c, commandWidgetClass, "Command");
     return c;
 }
 

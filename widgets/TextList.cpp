@@ -142,27 +142,9 @@ Boolean SetValues(Widget current, Widget, Widget w, ArgList, Cardinal *) {
 
 ListClassRec MakeClass() {
     ListClassRec c{};
-    CoreClassPart &core = c.core_class;
-    core.superclass = listWidgetClass;
-    core.class_name = const_cast<char *>("List");
-    core.widget_size = sizeof(TextListRec);
-    core.initialize = Initialize;
-    core.realize = Realize;
-    core.resources = cResources;
-    core.num_resources = XtNumber(cResources);
-    core.xrm_class = NULLQUARK;
-    core.compress_motion = True;
-    core.compress_exposure = XtExposeCompressMaximal;
-    core.compress_enterleave = True;
-    core.destroy = Destroy;
-    core.resize = XtInheritResize;
-    core.expose = Redisplay;
-    core.set_values = SetValues;
-    core.set_values_almost = XtInheritSetValuesAlmost;
-    core.version = XtVersion;
-    core.tm_table = XtInheritTranslations;
-    core.query_geometry = XtInheritQueryGeometry;
-    core.display_accelerator = XtInheritDisplayAccelerator;
+    FillTextWidgetClass(c.core_class, listWidgetClass, "List", sizeof(TextListRec),
+                        {Initialize, Realize, Destroy, nullptr, Redisplay, SetValues, cResources,
+                         XtNumber(cResources)});
     c.simple_class.change_sensitive = XtInheritChangeSensitive;
     return c;
 }

@@ -128,3 +128,27 @@ bool RightToLeftLocale() {
     }
     return known == 1;
 }
+
+void FillTextWidgetClass(CoreClassPart &core, WidgetClass super, const char *name,
+                         Cardinal widgetSize, const TextWidgetMethods &m) {
+    core.superclass = super;
+    core.class_name = const_cast<char *>(name);
+    core.widget_size = widgetSize;
+    core.initialize = m.initialize;
+    core.realize = m.realize ? m.realize : XtInheritRealize;
+    core.resources = m.resources;
+    core.num_resources = m.resourceCount;
+    core.xrm_class = NULLQUARK;
+    core.compress_motion = True;
+    core.compress_exposure = XtExposeCompressMultiple;
+    core.compress_enterleave = True;
+    core.destroy = m.destroy;
+    core.resize = m.resize ? m.resize : XtInheritResize;
+    core.expose = m.expose;
+    core.set_values = m.setValues;
+    core.set_values_almost = XtInheritSetValuesAlmost;
+    core.version = XtVersion;
+    core.tm_table = XtInheritTranslations;
+    core.query_geometry = XtInheritQueryGeometry;
+    core.display_accelerator = XtInheritDisplayAccelerator;
+}

@@ -6,7 +6,7 @@
 
 #include "typeset/TextBlock.h"
 
-#include <X11/Intrinsic.h>
+#include <X11/IntrinsicP.h>
 
 #include <string>
 
@@ -31,6 +31,21 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b);
 // Draws a block on a widget's window.
 void DrawBlock(Widget w, const typeset::TextBlock &block, int x, int y, Pixel colour,
                const typeset::Box &clip);
+
+// The core part of a text widget's class record: a subclass with the
+// methods given, the rest inherited or left to the toolkit's defaults.
+struct TextWidgetMethods {
+    XtInitProc initialize;
+    XtRealizeProc realize; // null: inherited
+    XtWidgetProc destroy;
+    XtWidgetProc resize; // null: inherited
+    XtExposeProc expose;
+    XtSetValuesFunc setValues;
+    XtResourceList resources;
+    Cardinal resourceCount;
+};
+void FillTextWidgetClass(CoreClassPart &core, WidgetClass super, const char *name,
+                         Cardinal widgetSize, const TextWidgetMethods &methods);
 
 // The person's language reads right to left (ar, fa, he, ur, yi ...), as
 // LC_ALL, LC_MESSAGES or LANG names it: the dialogs mirror.
