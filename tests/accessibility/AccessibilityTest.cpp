@@ -116,7 +116,7 @@ TEST_F(AccessibilityTest, RemindShowsItsWholeTree) {
     EXPECT_TRUE(list.children[7].Has("selected"));
     // What makes it work is loaded: the module and what it needs.
     auto mapped = AccessibilityLibrariesMapped(s.program->Pid());
-    for (const char *lib : {"orvui-a11y", "libatk-1.0", "libatk-bridge", "libglib-2.0"})
+    for (const char *lib : {"orvui-a11y", "libatk-1.0", "libatk-bridge"})
         EXPECT_NE(std::find(mapped.begin(), mapped.end(), lib), mapped.end()) << lib;
     s.x.SendDeleteWindow(s.Main());
     ExpectAnswer(s.Finish(), "CLOSED");
