@@ -63,11 +63,3 @@ void SetUpLocaleText(char *const *texts, int count) {
         ReplaceInvalidBytes(texts[i]);
     XtSetLanguageProc(nullptr, nullptr, nullptr);
 }
-
-bool ShowsLocaleText(const char *text) {
-    return xlateEnable || (gLocaleText && HasHighByte(text));
-}
-
-bool LocaleTextOn() {
-    return gLocaleText;
-}
