@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The app-defaults files on a real X server: the toolkit finds them under
-# their class names, and every font they name exists.
+# their class names, and every core font they name exists (the toolkit's widgets
+# load one even though the text engine draws every text).
 # usage: appdefaults_test.sh APP-DEFAULTS-DIR
 set -euo pipefail
 trap 'echo "FAIL: command at line $LINENO failed" >&2' ERR
@@ -28,12 +29,12 @@ check_class() { # class instance resource...
     grep -qF -- "$r" <<<"$got" || fail "$class resources lack '$r': $got"
   done
 }
-check_class OrvUI orvui '*Command.internalWidth:	10' '*List.rowSpacing:	2' '*fontSet:'
+check_class OrvUI orvui '*Command.internalWidth:	10' '*List.rowSpacing:	2' '*font:	fixed'
 check_class ORVProgress orvui '*Command.internalHeight:	4' '*Form.defaultDistance:	10'
 
 # Font names and every base name of the font sets (continuation lines joined).
 patterns=$(sed -e ':a' -e '/\\$/N; s/\\\n[[:space:]]*//; ta' "$dir"/OrvUI "$dir"/ORVProgress |
-  awk -F': ' '/^[^!].*\.(font|fontSet):/ {print $2}' | tr ',' '\n' | sed 's/^ *//' | grep -vx '\*' | sort -u)
+  awk -F': ' '/^[^!].*[*.](font|fontSet):/ {print $2}' | tr ',' '\n' | sed 's/^ *//' | grep -vx '\*' | sort -u)
 [ -n "$patterns" ] || fail "no fonts found in the files"
 while IFS= read -r p; do
   [ -n "$(xlsfonts -fn "$p" 2>/dev/null | awk 'NR == 1')" ] || fail "no font matches $p"
