@@ -1,8 +1,9 @@
-// Start-up time and peak memory of a dialog program against a reference one,
-// run alternately on the same X server.
+// Start-up time and peak memory of a dialog program against a reference one
+// (or two), run alternately on the same X server.
 //
 //   orv_startup --runs N --name NAME [--settle MS] [--env K=V]...
 //               --stdin FILE -- PROGRAM ARGS... ::: REFERENCE ARGS...
+//               [::: SECOND_REFERENCE ARGS...]
 //
 // A run starts a process with FILE on its standard input and waits for the
 // first MapNotify of a top-level window (a child of the root, seen through
@@ -11,6 +12,8 @@
 // drawn, VmHWM is read from /proc and the process is killed: runs then never
 // wait for the program's own exit pause. Run this on a server of its own,
 // without a window manager, so that the map is the client's own request.
+// With a second reference the three take turns going first, and its figures
+// are printed as reference2_* and median_ratio2 / hwm_ratio2.
 
 #include <X11/Xlib.h>
 
@@ -161,7 +164,8 @@ double Median(std::vector<double> v) {
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr, "usage: orv_startup --runs N --name NAME [--settle MS] [--env K=V]... "
-                         "--stdin FILE -- PROGRAM ARGS... ::: REFERENCE ARGS...\n");
+                         "--stdin FILE -- PROGRAM ARGS... ::: REFERENCE ARGS... "
+                         "[::: SECOND_REFERENCE ARGS...]\n");
     std::exit(2);
 }
 
@@ -171,7 +175,7 @@ int main(int argc, char **argv) {
     int runs = 21, settleMs = 150;
     std::string name = "case";
     std::vector<std::string> env;
-    Program subject, reference;
+    std::vector<Program> programs(1); // the subject, then the references
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         std::string const option = argv[i];
@@ -186,21 +190,25 @@ int main(int argc, char **argv) {
         else if (option == "--env")
             env.push_back(argv[++i]);
         else if (option == "--stdin")
-            subject.input = argv[++i];
+            programs[0].input = argv[++i];
         else
             Usage();
     }
-    Program *filling = &subject;
     for (++i; i < argc; ++i) {
         if (std::strcmp(argv[i], ":::") == 0)
-            filling = &reference;
+            programs.emplace_back();
         else
-            filling->argv.push_back(argv[i]);
+            programs.back().argv.push_back(argv[i]);
     }
-    if (subject.argv.empty() || reference.argv.empty() || runs < 1)
+    size_t const count = programs.size();
+    if (count < 2 || count > 3 || runs < 1)
         Usage();
-    // Both get the request; a reference that does not read it ignores it.
-    reference.input = subject.input;
+    for (auto const &p : programs)
+        if (p.argv.empty())
+            Usage();
+    // All get the request; a reference that does not read it ignores it.
+    for (auto &p : programs)
+        p.input = programs[0].input;
 
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
@@ -211,28 +219,31 @@ int main(int argc, char **argv) {
     XSelectInput(display, root, SubstructureNotifyMask);
     signal(SIGPIPE, SIG_IGN);
 
-    // One unmeasured run of each, so both start from a warm page cache.
-    RunOnce(display, root, subject, env, 0);
-    RunOnce(display, root, reference, env, 0);
+    // One unmeasured run of each, so all start from a warm page cache.
+    for (auto const &p : programs)
+        RunOnce(display, root, p, env, 0);
 
-    std::vector<double> times[2], hwm[2], ratios;
+    std::vector<double> times[3], hwm[3], ratios[3];
     int failures = 0;
     for (int run = 0; run != runs; ++run) {
-        // Alternate which goes first, so drift in the machine's load hits both.
-        Sample s[2];
-        for (int k = 0; k != 2; ++k) {
-            int const which = (run + k) % 2;
-            s[which] = RunOnce(display, root, which == 0 ? subject : reference, env, settleMs);
+        // Take turns going first, so drift in the machine's load hits all.
+        Sample s[3];
+        for (size_t k = 0; k != count; ++k) {
+            size_t const which = (size_t(run) + k) % count;
+            s[which] = RunOnce(display, root, programs[which], env, settleMs);
         }
-        if (s[0].startupMs < 0 || s[1].startupMs < 0) {
+        bool failed = false;
+        for (size_t k = 0; k != count; ++k)
+            failed |= s[k].startupMs < 0;
+        if (failed) {
             ++failures;
             continue;
         }
-        for (int k = 0; k != 2; ++k) {
+        for (size_t k = 0; k != count; ++k) {
             times[k].push_back(s[k].startupMs);
             hwm[k].push_back(double(s[k].hwmKiB));
+            ratios[k].push_back(s[0].startupMs / s[k].startupMs);
         }
-        ratios.push_back(s[0].startupMs / s[1].startupMs);
     }
     XCloseDisplay(display);
     if (times[0].empty()) {
@@ -244,9 +255,17 @@ int main(int argc, char **argv) {
     // One line per case, read by scripts/bench.sh.
     std::printf("%s runs=%zu failed=%d startup_ms=%.2f reference_ms=%.2f median_ratio=%.3f "
                 "ratio_of_medians=%.3f min_ms=%.2f reference_min_ms=%.2f hwm_kib=%.0f "
-                "reference_hwm_kib=%.0f hwm_ratio=%.3f\n",
-                name.c_str(), times[0].size(), failures, m0, m1, Median(ratios), m0 / m1,
+                "reference_hwm_kib=%.0f hwm_ratio=%.3f",
+                name.c_str(), times[0].size(), failures, m0, m1, Median(ratios[1]), m0 / m1,
                 *std::min_element(times[0].begin(), times[0].end()),
                 *std::min_element(times[1].begin(), times[1].end()), h0, h1, h0 / h1);
+    if (count == 3) {
+        double const m2 = Median(times[2]), h2 = Median(hwm[2]);
+        std::printf(" reference2_ms=%.2f median_ratio2=%.3f reference2_min_ms=%.2f "
+                    "reference2_hwm_kib=%.0f hwm_ratio2=%.3f",
+                    m2, Median(ratios[2]), *std::min_element(times[2].begin(), times[2].end()), h2,
+                    h0 / h2);
+    }
+    std::printf("\n");
     return failures ? 1 : 0;
 }

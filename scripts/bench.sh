@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the helper and the benchmarks (Release, build-bench/) and prints the
 # figures: start-up and peak memory of each dialog against xmessage on a
-# private Xvfb without a window manager, then the text libraries against fmt,
-# gettext and iconv.
+# private Xvfb without a window manager (and, for one text in each script,
+# against zenity too, a GTK 3 dialog drawing every script), then the text
+# libraries against fmt, gettext and iconv.
 #
 #   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only |
 #                    --a11y-only | --settings-only]
@@ -131,6 +132,21 @@ Restart needed: no"
     payload TITLE "ソフトウェアの更新"; payload MESSAGE "$ja_message"
     printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "今すぐ実行"
   } >"$work/remind-ja.req"
+  # One REMIND in each script, each in its own locale (ASCII and German are above).
+  ar_title="تحديثات البرامج"
+  ar_message="جدول المسؤول 3 تحديثات لهذا الكمبيوتر. شغّلها الآن، أو اختر متى يتم تذكيرك بها."
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload TITLE "$ar_title"; payload MESSAGE "$ar_message"
+    printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "شغّلها الآن"
+  } >"$work/remind-ar.req"
+  hi_title="सॉफ़्टवेयर अपडेट"
+  hi_message="आपके व्यवस्थापक ने इस कंप्यूटर के लिए 3 अपडेट तय किए हैं। उन्हें अभी चलाएँ, या चुनें कि आपको कब याद दिलाया जाए।"
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    payload TITLE "$hi_title"; payload MESSAGE "$hi_message"
+    printf 'ACTIONCOUNT:3\n'; payload BUTTONTEXT "अभी चलाएँ"
+  } >"$work/remind-hi.req"
   progress_message="Installing 3 updates on this computer, please wait. This window closes when they are done."
   {
     printf 'PROGRESS\n'; payload TITLE "Working"; payload MESSAGE "$progress_message"
@@ -144,6 +160,16 @@ Restart needed: no"
   }
   # The shipped app-defaults as an installed package has them; xmessage keeps its own.
   shipped=(--env "XAPPLRESDIR=$root/packaging/app-defaults/")
+  # The same against zenity as well, the three taking turns. NO_AT_BRIDGE=1 for
+  # all: without a session bus GTK would otherwise launch one (and the
+  # accessibility bus) on each start, where the helper and xmessage start none.
+  watch3() { # name locale request title message [more --env K=V ...]
+    local name=$1 locale=$2 request=$3 title=$4 text=$5
+    shift 5
+    "$build/bench/orv_startup" --runs "$runs" --name "$name" --env "LC_ALL=$locale" \
+      --env NO_AT_BRIDGE=1 "$@" --stdin "$request" -- "$helper" ::: xmessage -center "$text" \
+      ::: zenity --question --title "$title" --text "$text"
+  }
   echo
   echo "== start-up to the first top-level map, and peak memory (VmHWM), $runs alternating runs each"
   results="$work/startup.txt"
@@ -169,6 +195,23 @@ Restart needed: no"
   "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-ja --env LC_ALL=ja_JP.UTF-8 \
     --stdin /dev/null -- xmessage -center "$ja_message" ::: xmessage -center "$ja_message" |
     tee -a "$results" || true
+  # Each script in its own locale, with the shipped app-defaults, against both.
+  if command -v zenity >/dev/null; then
+    watch3 script-ascii-en en_US.UTF-8 "$work/remind.req" "$title" "$message" "${shipped[@]}" |
+      tee -a "$results" || true
+    watch3 script-latin-de de_DE.UTF-8 "$work/remind-utf8.req" "Software-Aktualisierungen" \
+      "$utf8_message" "${shipped[@]}" | tee -a "$results" || true
+    watch3 script-xlate-de de_DE.UTF-8 "$work/remind-xlate.req" "$title" "$message" \
+      "${shipped[@]}" | tee -a "$results" || true
+    watch3 script-arabic-ar ar_EG.UTF-8 "$work/remind-ar.req" "$ar_title" "$ar_message" \
+      "${shipped[@]}" | tee -a "$results" || true
+    watch3 script-hindi-hi hi_IN.UTF-8 "$work/remind-hi.req" "$hi_title" "$hi_message" \
+      "${shipped[@]}" | tee -a "$results" || true
+    watch3 script-ascii-c C "$work/remind.req" "$title" "$message" "${shipped[@]}" |
+      tee -a "$results" || true
+  else
+    echo "zenity is not installed: no script-* rows" >&2
+  fi
   # Control in that locale: xmessage against itself.
   "$build/bench/orv_startup" --runs "$runs" --name control-xmessage-de --env LC_ALL=de_DE.UTF-8 \
     --stdin /dev/null -- xmessage -center "$utf8_message" ::: xmessage -center "$utf8_message" |
@@ -179,13 +222,18 @@ Restart needed: no"
     tee -a "$results" || true
 
   echo
-  printf '%-26s %10s %10s %8s %10s   %10s %10s %8s %10s\n' case "orvui ms" "xmsg ms" ratio goal \
-    "orvui KiB" "xmsg KiB" ratio goal
+  printf '%-26s %9s %9s %8s %11s %9s %8s %11s   %9s %9s %7s %9s %7s %10s\n' case "orvui ms" \
+    "xmsg ms" "o/x" "goal" "zen ms" "o/z" "goal" "orvui KiB" "xmsg KiB" "o/x" "zen KiB" "o/z" \
+    "goal"
   while read -r line; do
     name=${line%% *}
     get() { printf '%s\n' "$line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+    judge() { awk -v r="$1" -v l="$2" 'BEGIN { print (r <= l) ? "met" : "MISSED" }'; }
     limit=1.0
+    zlimit=-
     case "$name" in
+      script-ascii-c) limit=1.5; zlimit=0.2 ;;
+      script-*) limit=0.6; zlimit=0.2 ;;
       utf8-ascii*) limit=0.4 ;;
       ja-*) limit=- ;; # no slower than before: compare with the earlier rows
       utf8-*) limit=0.6 ;;
@@ -194,13 +242,24 @@ Restart needed: no"
     esac
     ratio=$(get median_ratio)
     hwm_ratio=$(get hwm_ratio)
-    goal="<=${limit}x $(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l) ? "met" : "MISSED" }')"
-    hwm_goal="<=1.2x $(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')"
+    goal="<=${limit}x $(judge "$ratio" "$limit")"
+    hwm_goal="<=1.2x $(judge "$hwm_ratio" 1.2)"
     if [ "$limit" = - ]; then goal=-; hwm_goal=-; fi
-    case "$name" in ja-*) hwm_goal="<=1.2x $(awk -v r="$hwm_ratio" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')" ;; esac
-    printf '%-26s %10s %10s %7sx %10s   %10s %10s %7sx %10s\n' "$name" "$(get startup_ms)" \
-      "$(get reference_ms)" "$ratio" "$goal" "$(get hwm_kib)" \
-      "$(get reference_hwm_kib)" "$hwm_ratio" "$hwm_goal"
+    case "$name" in
+      ja-*) hwm_goal="<=1.2x $(judge "$hwm_ratio" 1.2)" ;;
+      script-*) hwm_goal=- ;; # figures only
+    esac
+    zms=- zratio=- zgoal=- zhwm=- zhwm_ratio=-
+    if [ "$zlimit" != - ] && [ -n "$(get median_ratio2)" ]; then
+      zms=$(get reference2_ms)
+      zratio="$(get median_ratio2)x"
+      zgoal="<=${zlimit}x $(judge "$(get median_ratio2)" "$zlimit")"
+      zhwm=$(get reference2_hwm_kib)
+      zhwm_ratio="$(get hwm_ratio2)x"
+    fi
+    printf '%-26s %9s %9s %7sx %11s %9s %8s %11s   %9s %9s %6sx %9s %7s %10s\n' "$name" \
+      "$(get startup_ms)" "$(get reference_ms)" "$ratio" "$goal" "$zms" "$zratio" "$zgoal" \
+      "$(get hwm_kib)" "$(get reference_hwm_kib)" "$hwm_ratio" "$zhwm" "$zhwm_ratio" "$hwm_goal"
   done <"$results"
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
