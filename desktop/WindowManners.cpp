@@ -5,6 +5,7 @@
 
 #include "desktop/ErrorTrap.h"
 #include "desktop/PersonBusy.h"
+#include "desktop/WindowIcon.h"
 
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
@@ -311,6 +312,7 @@ void SetWindowManners(Widget shell) {
     XChangeProperty(display, w, Intern(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char *>(&pid), 1);
     SetClientMachine(display, w);
+    SetWindowIcon(shell);
 }
 
 void ActivateWhenMapped(Widget shell) {

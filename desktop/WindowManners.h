@@ -11,7 +11,7 @@
 void StickToEveryWorkspace();
 
 // Before the window is first mapped: window type and state, the process and
-// host, and that it takes keyboard input. While the person is busy or typing
+// host, the icon, and that it takes keyboard input. While the person is busy or typing
 // it opens quietly: without the keyboard, asking for attention, and while
 // busy not above other windows.
 void SetWindowManners(Widget shell);

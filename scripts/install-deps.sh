@@ -21,7 +21,7 @@ packages=(
   libpango1.0-dev libcairo2-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-thai-tlwg
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara tesseract-ocr-heb tesseract-ocr-hin tesseract-ocr-tha
-  lintian zenity
+  lintian zenity desktop-file-utils librsvg2-bin tint2
   locales gettext valgrind
 )
 

@@ -986,6 +986,10 @@ std::vector<Window> XClient::FindClients(const Match &match) {
     return found;
 }
 
+Window XClient::Root() {
+    return DefaultRootWindow(dpy_);
+}
+
 std::vector<Window> XClient::Children(Window w) {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
@@ -1683,6 +1687,33 @@ int64 XClient::Cardinal(Window w, const char *property) {
     if (data)
         XFree(data);
     return value;
+}
+
+std::vector<uint32> XClient::Cardinals(Window w, const char *property) {
+    std::vector<uint32> values;
+    Atom name = XInternAtom(dpy_, property, False);
+    long offset = 0;
+    unsigned long after = 0;
+    do {
+        Atom type;
+        int format;
+        unsigned long items;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy_, w, name, offset, 65536, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) != Success ||
+            type != XA_CARDINAL || format != 32) {
+            if (data)
+                XFree(data);
+            return {};
+        }
+        // Xlib hands 32-bit items over as longs, sign-extended.
+        for (unsigned long i = 0; i < items; ++i)
+            values.push_back(
+                static_cast<uint32>(reinterpret_cast<unsigned long *>(data)[i] & 0xFFFFFFFFul));
+        offset += static_cast<long>(items);
+        XFree(data);
+    } while (after > 0);
+    return values;
 }
 
 std::string XClient::Text(Window w, const char *property) {

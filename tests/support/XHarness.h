@@ -287,6 +287,7 @@ public:
     bool AwaitGone(const Match &match, std::chrono::milliseconds bound = 15s);
 
     std::vector<Window> Children(Window w);
+    Window Root();
     // The widgets of a dialog: the shell's only child (the form) and its children.
     std::vector<Window> Widgets(Window shell);
     Geometry Geom(Window w);
@@ -326,6 +327,8 @@ public:
     // The first 32-bit item of a CARDINAL property, unsigned as the server
     // holds it (0xFFFFFFFF is all desktops); -1 when there is none.
     int64 Cardinal(Window w, const char *property);
+    // Every 32-bit item of a CARDINAL property such as _NET_WM_ICON; empty without one.
+    std::vector<uint32> Cardinals(Window w, const char *property);
     // A text property such as WM_CLIENT_MACHINE.
     std::string Text(Window w, const char *property);
     // WM_HINTS: whether it asks for input and whether it is flagged urgent.

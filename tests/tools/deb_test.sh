@@ -71,6 +71,21 @@ for c in OrvUI ORVProgress; do
 done
 cmp -s "$src/packaging/fonts/orvui-big5.alias" "$root/etc/X11/fonts/misc/orvui-big5.alias" ||
   fail "the Big5 font aliases are not packaged"
+# The windows' names and icon for task bars and window switchers.
+for d in orvui orvui-progress; do
+  desktop=$root/usr/share/applications/$d.desktop
+  cmp -s "$src/packaging/applications/$d.desktop" "$desktop" || fail "$d.desktop not packaged"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "$d.desktop does not validate"
+  fi
+done
+cmp -s "$src/packaging/icons/hicolor/scalable/apps/orvui.svg" \
+  "$root/usr/share/icons/hicolor/scalable/apps/orvui.svg" || fail "the scalable icon is not packaged"
+for size in 16 22 24 32 48 64 128 256; do
+  png=usr/share/icons/hicolor/${size}x$size/apps/orvui.png
+  cmp -s "$src/packaging/icons/hicolor/${size}x$size/apps/orvui.png" "$root/$png" ||
+    fail "$png not packaged"
+done
 for page in orvui orvui-xlat; do
   ls "$root"/usr/share/man/man1/"$page".1* >/dev/null 2>&1 || fail "man page $page not packaged"
 done

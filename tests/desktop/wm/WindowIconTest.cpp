@@ -1,0 +1,151 @@
+// Window managers that draw a window's icon in its title bar take it from
+// _NET_WM_ICON: an icon of a colour no theme uses shows up in the dialog's
+// frame, and the built-in icon's tile colour does so in its place.
+//
+// ORV_DESKTOP_SHOTS=<dir> also saves each title bar with the built-in icon,
+// and xfwm4's window switcher (Alt+Tab) above tint2's task list.
+#include "DialogTest.h"
+
+#include "tests/support/Process.h"
+
+#include <fcntl.h>
+#include <sstream>
+
+namespace {
+
+const uint32 kMarker = 0xFF00FF;      // magenta: in no window manager's theme
+const uint32 kBuiltInTile = 0x3C4E62; // the slate tile of the built-in icon
+
+// Solid square images of the marker, in the sizes title bars scale from.
+std::string MarkerIcon() {
+    std::ostringstream out;
+    for (int size : {16, 24, 32, 48, 64}) {
+        out << "P7\nWIDTH " << size << "\nHEIGHT " << size
+            << "\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n";
+        for (int i = 0; i < size * size; ++i)
+            out << '\xff' << '\x00' << '\xff';
+    }
+    return out.str();
+}
+
+// How many pixels of the colour the frame shows (decoration and client alike).
+int PixelsOf(XClient &x, Window frame, uint32 colour) {
+    Geometry g = x.Geom(frame);
+    for (const auto &[rgb, count] : x.Colours(frame, 0, 0, g.width, g.height))
+        if (rgb == colour)
+            return count;
+    return 0;
+}
+
+std::string ShotDir() {
+    const char *dir = getenv("ORV_DESKTOP_SHOTS");
+    return dir && *dir ? dir : "";
+}
+
+// The frame as the screen shows it, for the pictures in docs/.
+void ShootFrame(const XServer &server, XClient &x, Window frame, const std::string &file) {
+    Geometry g = x.Geom(frame);
+    int w = g.width + 2 * g.border, h = g.height + 2 * g.border;
+    RunTool({"import", "-window", "root", "-crop",
+             std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(g.x) + "+" +
+                 std::to_string(g.y),
+             "+repage", file},
+            server.Name());
+}
+
+class TitleBarIcon : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TitleBarIcon, TheWindowManagerDrawsTheDialogsIcon) {
+    const std::string wm = GetParam();
+    Session s(wm, 1280, 800);
+    TempDir dir;
+    std::string marker = dir.Write("marker.pam", MarkerIcon());
+    s.server.LoadResources("ORVProgress.iconFile: " + marker + "\n");
+    s.Start(ProgressRequest{}.Bytes());
+    Window shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    Window frame = s.x.Frame(shell);
+    ASSERT_NE(frame, shell) << wm << " did not frame the dialog";
+    EXPECT_TRUE(s.x.WaitFor([&] { return PixelsOf(s.x, frame, kMarker) >= 100; }, kEventBound,
+                            s.program.get()))
+        << wm << " shows no icon of the marker's colour: " << PixelsOf(s.x, frame, kMarker)
+        << " pixels";
+    auto widgets = s.x.Widgets(shell);
+    ASSERT_EQ(widgets.size(), 2u);
+    s.x.Click(widgets[1]);
+    ExpectAnswer(s.Finish(), "OK");
+
+    // The built-in icon, with the resource emptied as an administrator would.
+    s.server.LoadResources("ORVProgress.iconFile:\n");
+    s.Start(ProgressRequest{}.Bytes());
+    shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    frame = s.x.Frame(shell);
+    EXPECT_TRUE(s.x.WaitFor([&] { return PixelsOf(s.x, frame, kBuiltInTile) >= 20; }, kEventBound,
+                            s.program.get()))
+        << wm << " shows no built-in icon";
+    EXPECT_EQ(PixelsOf(s.x, frame, kMarker), 0) << "the marker icon stayed";
+    if (!ShotDir().empty())
+        ShootFrame(s.server, s.x, frame, ShotDir() + "/icon-titlebar-" + wm + ".png");
+    widgets = s.x.Widgets(shell);
+    ASSERT_EQ(widgets.size(), 2u);
+    s.x.Click(widgets[1]);
+    ExpectAnswer(s.Finish(), "OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TitleBarIcon, ::testing::Values("xfwm4", "kwin_x11"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+// A task bar (tint2's task list, on xfwm4) shows the dialogs with their icon.
+TEST(TaskBar, Tint2ListsTheDialogsWithTheirIcon) {
+    Session s("xfwm4", 1280, 800);
+    TempDir home;
+    std::string config = home.Write("tint2rc", "panel_items = T\n"
+                                               "panel_position = bottom center horizontal\n"
+                                               "panel_size = 100% 32\n"
+                                               "background_color = #2b2b2b 100\n"
+                                               "task_icon = 1\ntask_text = 1\n"
+                                               "task_maximum_size = 240 32\n"
+                                               "task_font_color = #ffffff 100\n");
+    int null = DevNull(O_RDWR);
+    pid_t panel = Spawn({"tint2", "-c", config},
+                        MergedEnv({{"DISPLAY", s.server.Name()}, {"HOME", home.Path()}}), null,
+                        null, null, -1, true);
+    close(null);
+    auto tint2 = [](const XClient::ClassHint &h) { return h.cls == "Tint2" || h.name == "tint2"; };
+    Window bar = s.x.AwaitViewable(tint2);
+    if (bar == 0) {
+        Terminate(panel, true);
+        GTEST_SKIP() << "tint2 did not start";
+    }
+    s.Start(RemindRequest{}.Bytes());
+    Window remind = s.Main();
+    ASSERT_NE(remind, 0u) << s.Finish();
+    Program progress(ProgressRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
+    Window shell = s.x.Await(XClient::ByClass("ORVProgress"), &progress);
+    ASSERT_NE(shell, 0u) << progress.Finish();
+    EXPECT_TRUE(
+        s.x.WaitFor([&] { return PixelsOf(s.x, bar, kBuiltInTile) >= 40; }, kEventBound, &progress))
+        << "the task list shows no icon of the dialogs: " << PixelsOf(s.x, bar, kBuiltInTile);
+    if (!ShotDir().empty()) {
+        // Alt held, Tab pressed: the switcher stays up until Alt is let go.
+        std::this_thread::sleep_for(kPastTheGuard);
+        // The switcher draws the icons large: many more pixels of the tile.
+        const int shown = PixelsOf(s.x, s.x.Root(), kBuiltInTile);
+        s.x.KeyDown("Alt_L");
+        s.x.PressKey("Tab");
+        s.x.WaitFor([&] { return PixelsOf(s.x, s.x.Root(), kBuiltInTile) > shown + 500; }, 5s);
+        RunTool({"import", "-window", "root", ShotDir() + "/icon-desktop-xfwm4.png"},
+                s.server.Name());
+        s.x.KeyUp("Alt_L");
+    }
+    Terminate(panel, true);
+    s.x.SendDeleteWindow(remind);
+    ExpectAnswer(s.Finish(), "CLOSED");
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(progress.Finish(), "CLOSED");
+}
+
+} // namespace
