@@ -110,7 +110,14 @@ TEST_P(DestroyedWhenShown, EndsWithXErrorAndItsStatus) {
     Window shell = s.x.AwaitViewable(XClient::ByClass("OrvUI"));
     ASSERT_NE(shell, 0u) << s.Finish();
     s.x.DestroyWindow(shell);
-    ExpectError(s.Finish(30s), "XError: BadWindow (invalid Window parameter)");
+    // Whichever request meets the gone window first: one on the window, or the
+    // drawing of a text on it.
+    Outcome o = s.Finish(30s);
+    std::string line = o.out.substr(0, o.out.find('\n'));
+    EXPECT_TRUE(line == "XError: BadWindow (invalid Window parameter)" ||
+                line == "XError: BadDrawable (invalid Pixmap or Window parameter)")
+        << line;
+    ExpectError(o, line);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, DestroyedWhenShown, ::testing::Bool(),
