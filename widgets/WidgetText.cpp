@@ -60,7 +60,16 @@ void StartTextEngine(Widget shell) {
 }
 
 std::string WidgetUtf8(const char *text) {
-    return text ? TitleInUTF8(text) : std::string();
+    if (!text)
+        return std::string();
+    // The engine shows no more than its bound; converting all of a huge
+    // message first would cost more than showing it. Each byte of the locale's
+    // text gives at least one of UTF-8, so the bound's worth of bytes is enough.
+    const size_t enough = typeset::cMaxTextBytes + 8;
+    size_t length = strnlen(text, enough + 1);
+    if (length <= enough)
+        return TitleInUTF8(text);
+    return TitleInUTF8(std::string(text, enough).c_str());
 }
 
 typeset::Face WidgetFace(const char *faceName, const char *faceSize, bool bold) {
