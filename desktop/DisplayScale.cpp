@@ -3,6 +3,7 @@
 
 #include "desktop/DisplayScale.h"
 
+#include "desktop/AppResource.h"
 #include "desktop/Scale.h"
 #include "desktop/XSettings.h"
 
@@ -137,25 +138,11 @@ std::string XftDpi(Display *display) {
     return dpi;
 }
 
-std::string ScaleResource(Widget shell) {
-    String name = nullptr, cls = nullptr;
-    XtGetApplicationNameAndClass(XtDisplay(shell), &name, &cls);
-    std::string fullName = std::string(name ? name : "") + ".scale";
-    std::string fullClass = std::string(cls ? cls : "") + ".Scale";
-    char *type = nullptr;
-    XrmValue value{};
-    if (XrmGetResource(XtScreenDatabase(XtScreen(shell)), fullName.c_str(), fullClass.c_str(),
-                       &type, &value) &&
-        value.addr)
-        return std::string(value.addr, strnlen(value.addr, value.size));
-    return "";
-}
-
 } // namespace
 
 void ApplyDisplayScale(Widget shell) {
     Display *display = XtDisplay(shell);
-    std::string resource = ScaleResource(shell), dpi = XftDpi(display);
+    std::string resource = AppResource(shell, "scale", "Scale"), dpi = XftDpi(display);
     // Sessions that run only an XSETTINGS daemon say it there.
     if (dpi.empty() && !getenv("ORVUI_SCALE") && resource.empty())
         dpi = XSettingsDpiText(SessionXSettings(display).xftDpi);

@@ -3,6 +3,7 @@
 
 #include "desktop/Palette.h"
 
+#include "desktop/AppResource.h"
 #include "desktop/XSettings.h"
 
 #include <X11/IntrinsicP.h>
@@ -63,20 +64,6 @@ bool NamesColours(Display *display, XrmDatabase db) {
     XrmEnumerateDatabase(db, &none, &none, XrmEnumAllLevels, FindColour,
                          reinterpret_cast<XPointer>(&scan));
     return scan.found;
-}
-
-std::string ResourceOf(Widget shell) {
-    String name = nullptr, cls = nullptr;
-    XtGetApplicationNameAndClass(XtDisplay(shell), &name, &cls);
-    std::string fullName = std::string(name ? name : "") + ".colorScheme";
-    std::string fullClass = std::string(cls ? cls : "") + ".ColorScheme";
-    char *type = nullptr;
-    XrmValue value{};
-    if (XrmGetResource(XtScreenDatabase(XtScreen(shell)), fullName.c_str(), fullClass.c_str(),
-                       &type, &value) &&
-        value.addr)
-        return std::string(value.addr, strnlen(value.addr, value.size));
-    return "";
 }
 
 // A person's own copy in XAPPLRESDIR first, then where the toolkit finds the
@@ -232,7 +219,7 @@ void StartColorScheme(Widget shell, const PortalAppearance &portal) {
     gPortal = portal;
     Display *display = XtDisplay(shell);
     XrmDatabase db = XtScreenDatabase(XtScreen(shell));
-    gResource = ResourceOf(shell);
+    gResource = AppResource(shell, "colorScheme", "ColorScheme");
     gExplicit = NamesColours(display, db);
     if (gExplicit)
         return;

@@ -2,6 +2,7 @@
 
 #include "desktop/WindowIcon.h"
 
+#include "desktop/AppResource.h"
 #include "desktop/BuiltInIcon.h"
 #include "files/IconFile.h"
 
@@ -16,24 +17,10 @@
 
 namespace {
 
-std::string IconFileResource(Widget shell) {
-    String name = nullptr, cls = nullptr;
-    XtGetApplicationNameAndClass(XtDisplay(shell), &name, &cls);
-    std::string fullName = std::string(name ? name : "") + ".iconFile";
-    std::string fullClass = std::string(cls ? cls : "") + ".IconFile";
-    char *type = nullptr;
-    XrmValue value{};
-    if (XrmGetResource(XtScreenDatabase(XtScreen(shell)), fullName.c_str(), fullClass.c_str(),
-                       &type, &value) &&
-        value.addr)
-        return std::string(value.addr, strnlen(value.addr, value.size));
-    return "";
-}
-
 // Xlib passes each 32-bit item of a property as a long, 64 bits wide here.
 std::vector<long> Cardinals(Widget shell) {
     std::vector<long> items;
-    std::string file = IconFileResource(shell);
+    std::string file = AppResource(shell, "iconFile", "IconFile");
     if (!file.empty()) {
         std::string why;
         for (const IconImage &image : ReadIconFile(file.c_str(), why)) {
