@@ -152,18 +152,8 @@ void Redisplay(Widget w, XEvent *event, Region region) {
     l.label_len = length;
     const typeset::TextBlock &block = *FaceOf(w).block;
     int x = TextX(w);
-    Pixel colour = l.foreground;
     typeset::Box all{0, 0, w->core.width, w->core.height};
-    if (XtIsSensitive(w)) {
-        DrawBlock(w, block, x, l.label_y, colour, all);
-    } else {
-        // Unavailable: the text half way to the background.
-        std::uint32_t rgb = Blend(PixelRgb(w, colour), PixelRgb(w, w->core.background_pixel));
-        Visual *visual = DefaultVisualOfScreen(XtScreen(w));
-        if (XtIsRealized(w))
-            block.Draw(XtDisplay(w), XtWindow(w), visual, w->core.width, w->core.height, x,
-                       l.label_y, rgb, all);
-    }
+    DrawBlock(w, block, x, l.label_y, l.foreground, all, !XtIsSensitive(w));
 }
 
 template <typename ClassRec, typename Rec>

@@ -106,12 +106,7 @@ void Redisplay(Widget w, XEvent *, Region) {
             tx = x + l.col_width - l.column_space / 2 - b.Width();
         Pixel colour = selected ? w->core.background_pixel : l.foreground;
         typeset::Box cell{x, y, l.col_width, l.row_height};
-        if (XtIsSensitive(w) || selected)
-            DrawBlock(w, b, tx, y + l.row_space / 2, colour, cell);
-        else
-            b.Draw(display, XtWindow(w), DefaultVisualOfScreen(XtScreen(w)), w->core.width,
-                   w->core.height, tx, y + l.row_space / 2,
-                   Blend(PixelRgb(w, colour), PixelRgb(w, w->core.background_pixel)), cell);
+        DrawBlock(w, b, tx, y + l.row_space / 2, colour, cell, !XtIsSensitive(w) && !selected);
     }
     // The toolkit keeps its own idea of the painted row; ours is painted now.
     ListOf(w).is_highlighted = l.highlight;

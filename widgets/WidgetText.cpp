@@ -77,6 +77,9 @@ typeset::Face WidgetFace(const char *faceName, const char *faceSize, bool bold) 
     return typeset::FaceFor(faceName ? faceName : "", points, bold);
 }
 
+namespace {
+
+// A pixel of the widget's colour map as 0xRRGGBB.
 std::uint32_t PixelRgb(Widget w, Pixel pixel) {
     static std::map<std::pair<Colormap, Pixel>, std::uint32_t> known;
     Colormap colormap = w->core.colormap;
@@ -100,13 +103,17 @@ std::uint32_t Blend(std::uint32_t a, std::uint32_t b) {
     return out;
 }
 
+} // namespace
+
 void DrawBlock(Widget w, const typeset::TextBlock &block, int x, int y, Pixel colour,
-               const typeset::Box &clip) {
+               const typeset::Box &clip, bool dimmed) {
     if (!XtIsRealized(w))
         return;
+    std::uint32_t rgb = PixelRgb(w, colour);
+    if (dimmed)
+        rgb = Blend(rgb, PixelRgb(w, w->core.background_pixel));
     Visual *visual = DefaultVisualOfScreen(XtScreen(w));
-    block.Draw(XtDisplay(w), XtWindow(w), visual, w->core.width, w->core.height, x, y,
-               PixelRgb(w, colour), clip);
+    block.Draw(XtDisplay(w), XtWindow(w), visual, w->core.width, w->core.height, x, y, rgb, clip);
 }
 
 bool RightToLeftLanguage(const char *locale) {

@@ -23,14 +23,10 @@ std::string WidgetUtf8(const char *text);
 // font, bold beneath them for buttons.
 typeset::Face WidgetFace(const char *faceName, const char *faceSize, bool bold = false);
 
-// A pixel of the widget's colour map as 0xRRGGBB.
-std::uint32_t PixelRgb(Widget w, Pixel pixel);
-// Halfway between two colours, for text that cannot be used now.
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b);
-
-// Draws a block on a widget's window.
+// Draws a block on a widget's window; dimmed (half way to the widget's
+// background) for text that cannot be used now.
 void DrawBlock(Widget w, const typeset::TextBlock &block, int x, int y, Pixel colour,
-               const typeset::Box &clip);
+               const typeset::Box &clip, bool dimmed = false);
 
 // The core part of a text widget's class record: a subclass with the
 // methods given, the rest inherited or left to the toolkit's defaults.
