@@ -1,7 +1,21 @@
 // The ACTIONUI dialog: accept, cancel, remind, countdown and the preview window.
 #include "DialogTest.h"
 
+#include <algorithm>
+
 namespace {
+
+// The luminance of the darkest pixel inside a button, clear of the frame its
+// highlight draws: that of its text.
+double DarkestInside(XClient &x, Window button) {
+    Geometry g = x.Geom(button);
+    const int inset = 5;
+    double darkest = 1;
+    for (const auto &[rgb, count] :
+         x.Colours(button, inset, inset, g.width - 2 * inset, g.height - 2 * inset))
+        darkest = std::min(darkest, RelativeLuminance(rgb));
+    return darkest;
+}
 
 struct ActionWidgets {
     Window textmain = 0, text3 = 0, ok = 0, preview = 0, cancel = 0, remind = 0, viewport = 0;
@@ -232,6 +246,9 @@ TEST_F(PreviewWindow, OpensWithTheActionTextAndLocksItsButton) {
     EXPECT_EQ(hide.x, (text.width - hide.width) / 2);
     EXPECT_GT(hide.y, text.y + text.height);
     EXPECT_TRUE(s.x.DrawnInsensitive(a.preview));
+    // Its text is dimmed, half way to the background; a usable button's is black.
+    EXPECT_GT(DarkestInside(s.x, a.preview), 0.1);
+    EXPECT_LT(DarkestInside(s.x, a.cancel), 0.02);
     // Pressing the insensitive button opens nothing and answers nothing.
     s.x.Click(a.preview);
     EXPECT_TRUE(StaysSilent(*s.program, 1000ms));
