@@ -6,7 +6,14 @@ set -eu
 command -v dbus-run-session >/dev/null || { echo "no dbus-run-session"; exit 77; }
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "no at-spi-bus-launcher"; exit 77; }
 top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
+# A settings portal the bus starts may start the document portal, whose FUSE
+# mount in the runtime folder can outlive the session for a moment.
+cleanup() {
+  fusermount3 -u "$top/run/doc" 2>/dev/null || fusermount -u "$top/run/doc" 2>/dev/null ||
+    umount -l "$top/run/doc" 2>/dev/null || true
+  rm -rf "$top" 2>/dev/null || true
+}
+trap cleanup EXIT
 # The bus hands its environment to the settings service it starts: a home of
 # its own keeps the accessibility switch out of the user's settings.
 runtime=$top/run

@@ -6,7 +6,7 @@
 #   home_untouched.sh PROGRAM [ARGS...]
 set -u
 top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
+trap 'rm -rf "$top" 2>/dev/null || true' EXIT
 home=$top/home
 mkdir -p "$home/.config" "$home/.local/share" "$home/.cache"
 mkdir -m 700 "$top/run"
