@@ -13,6 +13,13 @@ function(orv_library name dir)
   endif()
 endfunction()
 
+# orv_test_code(): for the folders of test programs. They wait on X servers
+# and child processes, never on their own speed: unoptimised, they build in
+# half the time. The product's libraries they link keep the build's options.
+macro(orv_test_code)
+  add_compile_options(-O0 -U_FORTIFY_SOURCE)
+endmacro()
+
 # orv_use_test_pch(TARGET): most of a test file's compile time goes into
 # GoogleTest's headers; every test program shares one precompiled copy.
 function(orv_use_test_pch target)

@@ -1,27 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the normal and the sanitizer configuration
-# and runs every test suite in both.
+# Installs what is missing, builds the normal and the sanitizer configuration,
+# then runs every test suite of both in one pool, with a short run of every
+# fuzz target beside them.
+#
+# One pool, because the suites mostly wait (the exit's pause, window managers,
+# compositors): the desktops run one at a time across both configurations
+# (their lock), and everything else fills the time around that chain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
-run_config() { # build-dir cmake-args...
-  local dir=$1; shift
-  cmake -G Ninja -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir"
-  # Most X tests sleep (the exit's pause, countdowns, waits for a window
-  # manager), so several run per core; the desktops run one at a time (their lock).
-  ctest --test-dir "$dir" -j "$((jobs * 4))" --output-on-failure --timeout 300
-}
+start=$SECONDS
+cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON >/dev/null
+cmake --build build
+cmake --build build-asan
+echo "test.sh: both configurations built in $((SECONDS - start)) s"
 
-run_config build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The fuzzers build and run at the lowest priority while the suites wait.
+fuzz_log=build-asan/fuzz.log
+./scripts/fuzz.sh 20 >"$fuzz_log" 2>&1 &
+fuzz=$!
+
 # A sanitizer report aborts the process, which fails the test that ran it.
+# (The normal configuration's programs ignore these.)
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
-run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON
 
-if [ -x scripts/fuzz.sh ]; then
-  ./scripts/fuzz.sh 20
+pool=build-tests
+mkdir -p "$pool/Testing/Temporary"
+printf 'subdirs("%s" "%s")\n' "$PWD/build" "$PWD/build-asan" >"$pool/CTestTestfile.cmake"
+# On a new machine the scheduler knows no test's length yet: start from the
+# lengths recorded here, so that the desktops' chain starts first.
+costs=$pool/Testing/Temporary/CTestCostData.txt
+[ -s "$costs" ] || cp tests/test-costs.txt "$costs"
+
+status=0
+ctest --test-dir "$pool" -j "$((jobs * 4))" --output-on-failure --timeout 300 || status=$?
+if [ "$status" -ne 0 ]; then
+  # Both configurations carry the same names; the number tells them apart.
+  normal=$(ctest --test-dir build -N | sed -n 's/^Total Tests: //p')
+  awk -F: -v n="$normal" '{ print "failed in " ($1 > n ? "build-asan" : "build") ": " $2 }' \
+    "$pool/Testing/Temporary/LastTestsFailed.log" >&2 || true
 fi
+
+fuzz_status=0
+wait "$fuzz" || fuzz_status=$?
+cat "$fuzz_log"
+echo "test.sh: done in $((SECONDS - start)) s after the installation"
+[ "$status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]

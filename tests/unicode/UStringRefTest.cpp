@@ -34,7 +34,7 @@ TEST(unicodeStringRef, DefaultViewIsNull) {
 }
 
 TEST(unicodeStringRef, SizeCountsUnitsNotBytes) {
-    alignas(4) unsigned char bytes[6] = {'a', 0, 'b', 0, 'c', 0};
+    alignas(4) static const unsigned char bytes[6] = {'a', 0, 'b', 0, 'c', 0};
     auto *units16 = reinterpret_cast<UTF16::Unit const *>(bytes);
     UStringRef<UTF16> s16(units16, units16 + 3);
     EXPECT_EQ(6u, std::size_t(reinterpret_cast<char const *>(s16.end()) -
