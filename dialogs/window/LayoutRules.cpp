@@ -10,6 +10,7 @@
 
 #include <X11/CompositeP.h>
 #include <X11/StringDefs.h>
+#include <X11/Xaw/Form.h>
 
 #include <utility>
 #include <vector>
