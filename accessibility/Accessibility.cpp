@@ -27,7 +27,28 @@ namespace {
 // Long enough for a loaded session bus, short enough not to be noticed.
 constexpr int cStatusTimeoutMs = 250;
 
-const AccessibilityModule *gModule = nullptr;
+// What the dialogs said while the module was not loaded, replayed when it is.
+struct Record {
+    enum class Kind { Window, Text, Countdown, Button, List } kind;
+    Widget widget;
+    Widget labelledBy;
+    std::string text, description;
+    std::vector<std::string> rows;
+};
+
+// The module, the decision and what was said before loading: from Start to
+// the end of the process; no test runs the loader in-process, so nothing
+// resets it.
+struct LoaderState {
+    const AccessibilityModule *module = nullptr; // loaded and started
+    XtAppContext app = nullptr;
+    Decision decision;
+    bool loadWanted = false; // on at start: loads once the first window shows
+    bool loadTried = false;  // a module that failed to start is not tried again
+    std::vector<Record> records;
+    std::vector<std::pair<Widget, Widget>> focus; // shell, focused widget
+};
+LoaderState gState;
 
 bool EnvIsOne(const char *name) {
     const char *value = getenv(name);
@@ -96,47 +117,31 @@ Decision Decide() {
 
 namespace {
 
-XtAppContext gApp = nullptr;
-Decision gDecision;
-bool gLoadWanted = false; // on at start: loads once the first window shows
-bool gLoadTried = false;  // a module that failed to start is not tried again
-
-// What the dialogs said while the module was not loaded, replayed when it is.
-struct Record {
-    enum class Kind { Window, Text, Countdown, Button, List } kind;
-    Widget widget;
-    Widget labelledBy;
-    std::string text, description;
-    std::vector<std::string> rows;
-};
-std::vector<Record> gRecords;
-std::vector<std::pair<Widget, Widget>> gFocus; // shell, focused widget
-
 Record *RecordOf(Widget w) {
-    for (Record &r : gRecords)
+    for (Record &r : gState.records)
         if (r.widget == w)
             return &r;
     return nullptr;
 }
 
 void Forget(Widget w, XtPointer, XtPointer) {
-    gRecords.erase(std::remove_if(gRecords.begin(), gRecords.end(),
-                                  [w](const Record &r) { return r.widget == w; }),
-                   gRecords.end());
-    gFocus.erase(std::remove_if(gFocus.begin(), gFocus.end(),
-                                [w](const std::pair<Widget, Widget> &f) {
-                                    return f.first == w || f.second == w;
-                                }),
-                 gFocus.end());
+    gState.records.erase(std::remove_if(gState.records.begin(), gState.records.end(),
+                                        [w](const Record &r) { return r.widget == w; }),
+                         gState.records.end());
+    gState.focus.erase(std::remove_if(gState.focus.begin(), gState.focus.end(),
+                                      [w](const std::pair<Widget, Widget> &f) {
+                                          return f.first == w || f.second == w;
+                                      }),
+                       gState.focus.end());
 }
 
 void Keep(Record record) {
     XtAddCallback(record.widget, XtNdestroyCallback, Forget, nullptr);
-    gRecords.push_back(std::move(record));
+    gState.records.push_back(std::move(record));
 }
 
 void Replay(const AccessibilityModule &m) {
-    for (const Record &r : gRecords) {
+    for (const Record &r : gState.records) {
         switch (r.kind) {
         case Record::Kind::Window:
             m.window(r.widget, r.text.c_str(), r.description.c_str());
@@ -154,15 +159,15 @@ void Replay(const AccessibilityModule &m) {
             break;
         }
     }
-    for (const auto &[shell, widget] : gFocus)
+    for (const auto &[shell, widget] : gState.focus)
         m.focus(shell, widget);
     // Last, with the whole tree there: a window that has the keyboard already
     // is announced as its focus arriving would have been.
-    for (const Record &r : gRecords)
+    for (const Record &r : gState.records)
         if (r.kind == Record::Kind::Window)
             m.ready(r.widget);
-    gRecords.clear();
-    gFocus.clear();
+    gState.records.clear();
+    gState.focus.clear();
 }
 
 // The laid-out text of a message or a label, and where its block is drawn.
@@ -217,9 +222,9 @@ bool HostCharacterBox(Widget w, int character, int *x, int *y, int *width, int *
 const AccessibilityHost cHost = {HostLineCount, HostLine, HostLineOf, HostCharacterBox};
 
 bool Load(const Decision &d) {
-    if (gModule || gLoadTried || !gApp)
-        return gModule != nullptr;
-    gLoadTried = true;
+    if (gState.module || gState.loadTried || !gState.app)
+        return gState.module != nullptr;
+    gState.loadTried = true;
     void *handle = OpenModule();
     if (!handle)
         return false;
@@ -227,15 +232,15 @@ bool Load(const Decision &d) {
         dlsym(handle, cAccessibilityModuleSymbol));
     const AccessibilityModule *module = entry ? entry() : nullptr;
     if (!module || module->version != cAccessibilityModuleVersion ||
-        !module->start(gApp, d.busAddress.c_str(), d.sessionBus, &cHost))
+        !module->start(gState.app, d.busAddress.c_str(), d.sessionBus, &cHost))
         return false; // the module stays mapped: the bridge may have started threads
-    gModule = module;
+    gState.module = module;
     Replay(*module);
     return true;
 }
 
 void LoadSoon(XtPointer, XtIntervalId *) {
-    Load(gDecision);
+    Load(gState.decision);
 }
 
 // The libraries take longer to load than the window to appear: it appears first.
@@ -243,15 +248,15 @@ void LoadOnceShown(Widget shell, XtPointer, XEvent *event, Boolean *) {
     if (event->type != MapNotify)
         return;
     XtRemoveEventHandler(shell, StructureNotifyMask, False, LoadOnceShown, nullptr);
-    if (!gModule && gLoadWanted)
-        XtAppAddTimeOut(gApp, 0, LoadSoon, nullptr);
+    if (!gState.module && gState.loadWanted)
+        XtAppAddTimeOut(gState.app, 0, LoadSoon, nullptr);
 }
 
 // Assistive technology switched on while a dialog waits (a screen reader or
 // a magnifier started). Switched off, the module stays: the bridge cannot be
 // taken down safely, and an idle tree costs nothing.
 void StatusChanged(const bus::SessionFacts &facts) {
-    if (gModule || gLoadTried || !(facts.a11yEnabled || facts.screenReader))
+    if (gState.module || gState.loadTried || !(facts.a11yEnabled || facts.screenReader))
         return;
     Decision d;
     d.on = true;
@@ -272,13 +277,13 @@ void StatusChanged(const bus::SessionFacts &facts) {
 } // namespace
 
 bool Start(XtAppContext app) {
-    gApp = app;
-    if (gModule || gLoadWanted)
+    gState.app = app;
+    if (gState.module || gState.loadWanted)
         return true;
     Decision d = Decide();
     if (d.on) {
-        gDecision = d;
-        gLoadWanted = true;
+        gState.decision = d;
+        gState.loadWanted = true;
         return true;
     }
     if (!EnvIsOne("NO_AT_BRIDGE") && bus::WatchDescriptor() >= 0)
@@ -287,75 +292,75 @@ bool Start(XtAppContext app) {
 }
 
 bool On() {
-    return gModule != nullptr;
+    return gState.module != nullptr;
 }
 
 void Window(Widget shell, const char *title, const char *message) {
-    if (gModule) {
-        gModule->window(shell, Utf8(title).c_str(), Utf8(message).c_str());
+    if (gState.module) {
+        gState.module->window(shell, Utf8(title).c_str(), Utf8(message).c_str());
         return;
     }
     Keep({Record::Kind::Window, shell, nullptr, Utf8(title), Utf8(message), {}});
-    if (gLoadWanted)
+    if (gState.loadWanted)
         XtAddEventHandler(shell, StructureNotifyMask, False, LoadOnceShown, nullptr);
 }
 
 void Text(Widget widget, const char *text) {
-    if (gModule)
-        gModule->text(widget, Utf8(text).c_str(), false);
+    if (gState.module)
+        gState.module->text(widget, Utf8(text).c_str(), false);
     else
         Keep({Record::Kind::Text, widget, nullptr, Utf8(text), {}, {}});
 }
 
 void Countdown(Widget label, const char *text) {
-    if (gModule)
-        gModule->text(label, Utf8(text).c_str(), true);
+    if (gState.module)
+        gState.module->text(label, Utf8(text).c_str(), true);
     else
         Keep({Record::Kind::Countdown, label, nullptr, Utf8(text), {}, {}});
 }
 
 void CountdownChanged(Widget label, const char *text) {
-    if (gModule)
-        gModule->setText(label, Utf8(text).c_str());
+    if (gState.module)
+        gState.module->setText(label, Utf8(text).c_str());
     else if (Record *r = RecordOf(label))
         r->text = Utf8(text);
 }
 
 void Button(Widget button, const char *label) {
-    if (gModule)
-        gModule->button(button, Utf8(label).c_str());
+    if (gState.module)
+        gState.module->button(button, Utf8(label).c_str());
     else
         Keep({Record::Kind::Button, button, nullptr, Utf8(label), {}, {}});
 }
 
 void List(Widget list, Widget labelledBy, const char *const *rows, int count) {
     std::vector<std::string> texts = Rows(rows, count);
-    if (gModule)
-        gModule->list(list, labelledBy, Pointers(texts).data(), count);
+    if (gState.module)
+        gState.module->list(list, labelledBy, Pointers(texts).data(), count);
     else
         Keep({Record::Kind::List, list, labelledBy, {}, {}, std::move(texts)});
 }
 
 void ListRowsChanged(Widget list, const char *const *rows, int count) {
-    if (gModule) {
+    if (gState.module) {
         std::vector<std::string> texts = Rows(rows, count);
-        gModule->setRows(list, Pointers(texts).data(), count);
+        gState.module->setRows(list, Pointers(texts).data(), count);
     } else if (Record *r = RecordOf(list)) {
         r->rows = Rows(rows, count);
     }
 }
 
 void Focus(Widget shell, Widget widget) {
-    if (gModule) {
-        gModule->focus(shell, widget);
+    if (gState.module) {
+        gState.module->focus(shell, widget);
         return;
     }
-    for (auto &f : gFocus)
+    for (auto &f : gState.focus)
         if (f.first == shell) {
             f.second = widget;
             return;
         }
-    gFocus.emplace_back(shell, widget);
+    gState.focus.emplace_back(shell, widget);
 }
 
 } // namespace accessibility

@@ -4,8 +4,8 @@
 #include "dialogs/Dialogs.h"
 
 #include "accessibility/Accessibility.h"
+#include "appearance/Scale.h"
 #include "desktop/MonitorChanges.h"
-#include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "desktop/WindowTitle.h"
 #include "dialogs/Countdown.h"

@@ -3,7 +3,7 @@
 #include "dialogs/Dialogs.h"
 
 #include "accessibility/Accessibility.h"
-#include "desktop/Scale.h"
+#include "appearance/Scale.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogWindow.h"
 #include "input/FocusManager.h"

@@ -4,7 +4,7 @@
 #include "dialogs/RemindRow.h"
 
 #include "accessibility/Accessibility.h"
-#include "desktop/Scale.h"
+#include "appearance/Scale.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogWindow.h"
 #include "dialogs/RemindChoices.h"

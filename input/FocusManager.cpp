@@ -6,8 +6,8 @@
 #include "widgets/TextList.h"
 #include "widgets/WidgetText.h"
 
+#include "appearance/Scale.h"
 #include "core/Integers.h"
-#include "desktop/Scale.h"
 #include "desktop/WindowManners.h"
 #include "input/Scrolling.h"
 

@@ -9,7 +9,9 @@ from collections import defaultdict
 
 # Lower rooms first; a room may include its own and the ones before it.
 LAYERS = ["core", "unicode", "files", "format", "protocol", "bus", "texts", "desktop",
-          "typeset", "widgets", "input", "accessibility", "dialogs"]
+          "typeset", "appearance", "widgets", "input", "accessibility", "dialogs"]
+# Folders inside a room: held to the same limit, ranked as their room.
+INNER = {"accessibility/module": "accessibility", "dialogs/window": "dialogs"}
 OTHERS = ["tools", "tools/glyphs"]  # on the libraries, never on the program
 MAX_UNITS = 12
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -30,7 +32,7 @@ def units(root, folder):
 def main(root):
     graph = {}
     faults = []
-    for folder in LAYERS + OTHERS:
+    for folder in LAYERS + list(INNER) + OTHERS:
         folder_units = units(root, folder)
         sources = sum(1 for files in folder_units.values() for f in files if f.endswith(".cpp"))
         if sources > MAX_UNITS:
@@ -46,8 +48,10 @@ def main(root):
             graph[unit] = deps
     for unit, deps in graph.items():
         room = os.path.dirname(unit)
+        room = INNER.get(room, room)
         for dep in deps:
             dep_room = os.path.dirname(dep)
+            dep_room = INNER.get(dep_room, dep_room)
             if room in LAYERS and dep_room in LAYERS and \
                     LAYERS.index(dep_room) > LAYERS.index(room):
                 faults.append(f"{unit} includes {dep}, a room above it")

@@ -1,19 +1,13 @@
 #pragma once
 
-// What the text widgets share: the engine set up from the desktop, an agent
-// or translated text in UTF-8, the widgets' faces and colours, and the
-// direction of the person's language.
+// What the text widgets share: an agent or translated text in UTF-8, the
+// widgets' faces and colours, and the direction of the person's language.
 
 #include "typeset/TextBlock.h"
 
 #include <X11/IntrinsicP.h>
 
 #include <string>
-
-// Once, before the first text widget: the desktop's font (XSETTINGS
-// Gtk/FontName), the display scale, and the rendering from the Xft.*
-// resources, else XSETTINGS' Xft/*.
-void StartTextEngine(Widget shell);
 
 // A widget's text in UTF-8: the locale's multibyte text where the locale is
 // one, else Latin-1, as the core fonts always drew it.

@@ -1,6 +1,6 @@
 // The rules that pick a palette.
 
-#include "desktop/ColorScheme.h"
+#include "appearance/ColorScheme.h"
 
 #include <algorithm>
 #include <cctype>

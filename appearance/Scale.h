@@ -31,10 +31,6 @@ double ChooseDisplayScale(const char *environment, const char *resource, const c
 // n pixels at the given factor, rounded to the nearest pixel.
 int ScalePixels(int n, double scale);
 
-// The factor in effect; 1 until the application has been opened.
-extern double gDisplayScale;
-
-// A size or distance the dialogs set, at the factor in effect.
-inline int Scaled(int n) {
-    return ScalePixels(n, gDisplayScale);
-}
+// A size or distance the dialogs set, at the factor in effect (1 until the
+// application has been opened).
+int Scaled(int n);

@@ -1,4 +1,4 @@
-#include "desktop/Scale.h"
+#include "appearance/Scale.h"
 
 #include <gtest/gtest.h>
 

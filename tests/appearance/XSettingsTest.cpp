@@ -1,4 +1,4 @@
-#include "desktop/XSettings.h"
+#include "appearance/XSettings.h"
 
 #include <gtest/gtest.h>
 

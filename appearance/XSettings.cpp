@@ -1,7 +1,8 @@
 // Reading the XSETTINGS property and following its owner.
 
-#include "desktop/XSettings.h"
+#include "appearance/XSettings.h"
 
+#include "appearance/AppearanceState.h"
 #include "desktop/ErrorTrap.h"
 
 #include <X11/Intrinsic.h>
@@ -67,15 +68,8 @@ private:
 
 enum : uint8 { cInteger = 0, cString = 1, cColour = 2 };
 
-XSettingsValues gValues;
-bool gRead = false;
-Window gOwner = None;
-Atom gSelection = None, gSettings = None, gManager = None;
-void (*gChanged)(const XSettingsValues &) = nullptr;
-XtEventDispatchProc gNextProperty = nullptr, gNextClient = nullptr, gNextDestroy = nullptr;
-
 void InternAtoms(Display *display) {
-    if (gSettings != None)
+    if (gAppearance.settings != None)
         return;
     char selection[32];
     snprintf(selection, sizeof selection, "_XSETTINGS_S%d", DefaultScreen(display));
@@ -83,29 +77,30 @@ void InternAtoms(Display *display) {
                      const_cast<char *>("MANAGER")};
     Atom atoms[3] = {None, None, None};
     XInternAtoms(display, names, 3, False, atoms);
-    gSelection = atoms[0];
-    gSettings = atoms[1];
-    gManager = atoms[2];
+    gAppearance.selection = atoms[0];
+    gAppearance.settings = atoms[1];
+    gAppearance.manager = atoms[2];
 }
 
 // The owner may go away between the questions; its BadWindow is no fault of ours.
 void Read(Display *display) {
-    gValues = XSettingsValues{};
-    gOwner = XGetSelectionOwner(display, gSelection);
-    if (gOwner == None)
+    gAppearance.xsettings = XSettingsValues{};
+    gAppearance.owner = XGetSelectionOwner(display, gAppearance.selection);
+    if (gAppearance.owner == None)
         return;
     ErrorTrap trap(display);
     // Asked before reading, so that no change slips in between.
-    XSelectInput(display, gOwner, PropertyChangeMask | StructureNotifyMask);
+    XSelectInput(display, gAppearance.owner, PropertyChangeMask | StructureNotifyMask);
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, gOwner, gSettings, 0, 0x10000, False, gSettings, &type, &format,
-                           &items, &after, &data) == Success &&
+    if (XGetWindowProperty(display, gAppearance.owner, gAppearance.settings, 0, 0x10000, False,
+                           gAppearance.settings, &type, &format, &items, &after,
+                           &data) == Success &&
         data && format == 8) {
         if (auto parsed = ParseXSettings(data, items))
-            gValues = *parsed;
+            gAppearance.xsettings = *parsed;
     }
     if (data)
         XFree(data);
@@ -113,35 +108,36 @@ void Read(Display *display) {
 
 void Changed(Display *display) {
     Read(display);
-    if (gChanged)
-        gChanged(gValues);
+    if (gAppearance.changed)
+        gAppearance.changed(gAppearance.xsettings);
 }
 
 Boolean OnProperty(XEvent *event) {
-    if (event->xproperty.window == gOwner && gOwner != None && event->xproperty.atom == gSettings) {
+    if (event->xproperty.window == gAppearance.owner && gAppearance.owner != None &&
+        event->xproperty.atom == gAppearance.settings) {
         Changed(event->xany.display);
         return True;
     }
-    return gNextProperty ? gNextProperty(event) : False;
+    return gAppearance.nextProperty ? gAppearance.nextProperty(event) : False;
 }
 
 // A new daemon announces itself on the root.
 Boolean OnClientMessage(XEvent *event) {
     const XClientMessageEvent &m = event->xclient;
-    if (m.message_type == gManager && m.format == 32 &&
-        static_cast<Atom>(m.data.l[1]) == gSelection) {
+    if (m.message_type == gAppearance.manager && m.format == 32 &&
+        static_cast<Atom>(m.data.l[1]) == gAppearance.selection) {
         Changed(event->xany.display);
         return True;
     }
-    return gNextClient ? gNextClient(event) : False;
+    return gAppearance.nextClient ? gAppearance.nextClient(event) : False;
 }
 
 Boolean OnDestroy(XEvent *event) {
-    if (event->xdestroywindow.window == gOwner && gOwner != None) {
+    if (event->xdestroywindow.window == gAppearance.owner && gAppearance.owner != None) {
         Changed(event->xany.display);
         return True;
     }
-    return gNextDestroy ? gNextDestroy(event) : False;
+    return gAppearance.nextDestroy ? gAppearance.nextDestroy(event) : False;
 }
 
 } // namespace
@@ -200,18 +196,18 @@ std::optional<XSettingsValues> ParseXSettings(const unsigned char *data, size_t 
 }
 
 const XSettingsValues &SessionXSettings(Display *display) {
-    if (!gRead) {
-        gRead = true;
+    if (!gAppearance.xsettingsRead) {
+        gAppearance.xsettingsRead = true;
         InternAtoms(display);
         Read(display);
     }
-    return gValues;
+    return gAppearance.xsettings;
 }
 
 void FollowXSettings(Display *display, void (*changed)(const XSettingsValues &values)) {
     SessionXSettings(display);
-    gChanged = changed;
-    if (gNextProperty)
+    gAppearance.changed = changed;
+    if (gAppearance.nextProperty)
         return;
     Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
@@ -219,12 +215,12 @@ void FollowXSettings(Display *display, void (*changed)(const XSettingsValues &va
     if (XGetWindowAttributes(display, root, &attributes))
         mask = attributes.your_event_mask;
     XSelectInput(display, root, mask | StructureNotifyMask);
-    gNextProperty = XtSetEventDispatcher(display, PropertyNotify, OnProperty);
-    gNextClient = XtSetEventDispatcher(display, ClientMessage, OnClientMessage);
-    gNextDestroy = XtSetEventDispatcher(display, DestroyNotify, OnDestroy);
+    gAppearance.nextProperty = XtSetEventDispatcher(display, PropertyNotify, OnProperty);
+    gAppearance.nextClient = XtSetEventDispatcher(display, ClientMessage, OnClientMessage);
+    gAppearance.nextDestroy = XtSetEventDispatcher(display, DestroyNotify, OnDestroy);
     // A daemon that came or changed while the dialog was being built.
-    std::optional<std::string> theme = gValues.themeName;
+    std::optional<std::string> theme = gAppearance.xsettings.themeName;
     Read(display);
-    if (gValues.themeName != theme)
-        gChanged(gValues);
+    if (gAppearance.xsettings.themeName != theme)
+        gAppearance.changed(gAppearance.xsettings);
 }

@@ -1,10 +1,11 @@
 // Palettes as resource files, merged into the display's database, and the
 // repaint of live widgets when the scheme changes.
 
-#include "desktop/Palette.h"
+#include "appearance/Palette.h"
 
+#include "appearance/AppearanceState.h"
+#include "appearance/XSettings.h"
 #include "desktop/AppResource.h"
-#include "desktop/XSettings.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/StringDefs.h>
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-Widget gShell = nullptr;
-std::string gResource;
-PortalAppearance gPortal;
-ColorScheme gScheme = ColorScheme::Light;
-bool gExplicit = false;
-bool gFollowing = false;
 
 const char *const cColourNames[] = {"background", "foreground", "borderColor",
                                     "Background", "Foreground", "BorderColor"};
@@ -85,8 +79,10 @@ XrmDatabase PaletteOf(Display *display, ColorScheme scheme) {
 }
 
 ColorScheme Choose() {
-    return ChooseColorScheme(gResource.empty() ? nullptr : gResource.c_str(), gPortal,
-                             gShell ? SessionXSettings(XtDisplay(gShell)).themeName : std::nullopt);
+    return ChooseColorScheme(
+        gAppearance.resource.empty() ? nullptr : gAppearance.resource.c_str(), gAppearance.portal,
+        gAppearance.shell ? SessionXSettings(XtDisplay(gAppearance.shell)).themeName
+                          : std::nullopt);
 }
 
 // An entry of the old palette that the new one lacks goes back to the toolkit's colour.
@@ -187,14 +183,14 @@ void Repaint(XrmDatabase db, Widget w) {
 }
 
 void Rechoose() {
-    if (!gShell || gExplicit)
+    if (!gAppearance.shell || gAppearance.explicitColours)
         return;
     ColorScheme next = Choose();
-    if (next == gScheme)
+    if (next == gAppearance.scheme)
         return;
-    Display *display = XtDisplay(gShell);
-    XrmDatabase db = XtScreenDatabase(XtScreen(gShell));
-    if (XrmDatabase old = PaletteOf(display, gScheme)) {
+    Display *display = XtDisplay(gAppearance.shell);
+    XrmDatabase db = XtScreenDatabase(XtScreen(gAppearance.shell));
+    if (XrmDatabase old = PaletteOf(display, gAppearance.scheme)) {
         XrmQuark none = NULLQUARK;
         XrmEnumerateDatabase(old, &none, &none, XrmEnumAllLevels, Unset,
                              reinterpret_cast<XPointer>(&db));
@@ -202,9 +198,9 @@ void Rechoose() {
     }
     if (XrmDatabase palette = PaletteOf(display, next))
         XrmCombineDatabase(palette, &db, True);
-    gScheme = next;
+    gAppearance.scheme = next;
     // Windows made later (the preview) read the same database.
-    Repaint(db, gShell);
+    Repaint(db, gAppearance.shell);
     XFlush(display);
 }
 
@@ -215,38 +211,38 @@ void OnXSettings(const XSettingsValues &) {
 } // namespace
 
 void StartColorScheme(Widget shell, const PortalAppearance &portal) {
-    gShell = shell;
-    gPortal = portal;
+    gAppearance.shell = shell;
+    gAppearance.portal = portal;
     Display *display = XtDisplay(shell);
     XrmDatabase db = XtScreenDatabase(XtScreen(shell));
-    gResource = AppResource(shell, "colorScheme", "ColorScheme");
-    gExplicit = NamesColours(display, db);
-    if (gExplicit)
+    gAppearance.resource = AppResource(shell, "colorScheme", "ColorScheme");
+    gAppearance.explicitColours = NamesColours(display, db);
+    if (gAppearance.explicitColours)
         return;
-    gScheme = Choose();
+    gAppearance.scheme = Choose();
     // The lowest priority: an entry the database has stays.
-    if (XrmDatabase palette = PaletteOf(display, gScheme))
+    if (XrmDatabase palette = PaletteOf(display, gAppearance.scheme))
         XrmCombineDatabase(palette, &db, False);
 }
 
 void FollowColorScheme(Widget shell) {
-    if (gExplicit || gFollowing || shell != gShell)
+    if (gAppearance.explicitColours || gAppearance.following || shell != gAppearance.shell)
         return;
     // The resource decides alone; nothing to follow.
-    if (SchemeOfResource(gResource.empty() ? nullptr : gResource.c_str()))
+    if (SchemeOfResource(gAppearance.resource.empty() ? nullptr : gAppearance.resource.c_str()))
         return;
-    gFollowing = true;
+    gAppearance.following = true;
     FollowXSettings(XtDisplay(shell), OnXSettings);
     // The portal may have answered late, while the windows were being made.
     Rechoose();
 }
 
 void SetPortalAppearance(const PortalAppearance &portal) {
-    gPortal = portal;
-    if (gFollowing)
+    gAppearance.portal = portal;
+    if (gAppearance.following)
         Rechoose();
 }
 
 ColorScheme CurrentColorScheme() {
-    return gScheme;
+    return gAppearance.scheme;
 }

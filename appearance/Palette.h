@@ -3,7 +3,7 @@
 // The dialogs' colours: the palette of the scheme the desktop asks for, merged
 // under the resources an administrator set, and repainted when it changes.
 
-#include "desktop/ColorScheme.h"
+#include "appearance/ColorScheme.h"
 
 #include <X11/Intrinsic.h>
 

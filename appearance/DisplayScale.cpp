@@ -1,11 +1,12 @@
 // The display scale: where the factor comes from, and the toolkit's resources
 // (fonts, font sets, distances) rewritten by it.
 
-#include "desktop/DisplayScale.h"
+#include "appearance/DisplayScale.h"
 
+#include "appearance/AppearanceState.h"
+#include "appearance/Scale.h"
+#include "appearance/XSettings.h"
 #include "desktop/AppResource.h"
-#include "desktop/Scale.h"
-#include "desktop/XSettings.h"
 
 #include <X11/StringDefs.h>
 #include <X11/Xatom.h>
@@ -146,10 +147,10 @@ void ApplyDisplayScale(Widget shell) {
     // Sessions that run only an XSETTINGS daemon say it there.
     if (dpi.empty() && !getenv("ORVUI_SCALE") && resource.empty())
         dpi = XSettingsDpiText(SessionXSettings(display).xftDpi);
-    gDisplayScale =
+    gAppearance.displayScale =
         ChooseDisplayScale(getenv("ORVUI_SCALE"), resource.empty() ? nullptr : resource.c_str(),
                            dpi.empty() ? nullptr : dpi.c_str());
-    if (gDisplayScale == 1)
+    if (gAppearance.displayScale == 1)
         return;
     XrmDatabase db = XtScreenDatabase(XtScreen(shell));
     ScaleDatabase(display, &db);

@@ -1,14 +1,14 @@
-// The scale factor's rules, without X.
+// The scale factor's rules, without X, and the factor in effect.
 
-#include "desktop/Scale.h"
+#include "appearance/Scale.h"
+
+#include "appearance/AppearanceState.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-double gDisplayScale = 1.0;
 
 namespace {
 
@@ -76,4 +76,8 @@ int ScalePixels(int n, double scale) {
     if (scale == 1)
         return n;
     return static_cast<int>(std::lround(n * scale));
+}
+
+int Scaled(int n) {
+    return ScalePixels(n, gAppearance.displayScale);
 }

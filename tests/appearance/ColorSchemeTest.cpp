@@ -1,4 +1,4 @@
-#include "desktop/ColorScheme.h"
+#include "appearance/ColorScheme.h"
 
 #include <gtest/gtest.h>
 

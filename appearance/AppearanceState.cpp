@@ -1,0 +1,9 @@
+// The look's process-wide state.
+
+#include "appearance/AppearanceState.h"
+
+AppearanceState gAppearance;
+
+void ResetAppearanceState() {
+    gAppearance = AppearanceState{};
+}
