@@ -340,6 +340,35 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
     ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
 }
 
+// GNOME's do-not-disturb (banners off) under GNOME Shell, which Debian 12's
+// settings portal does not pass: switched off in the shell's own settings
+// store before a REMIND opens, it opens quietly and waits, said again while
+// it waits changes nothing, and it comes forward once banners are on again.
+TEST(DoNotDisturb, GnomeBannersOffKeepADialogWaiting) {
+    Session s("gnome_shell", kMonitorWidth, kMonitorHeight);
+    auto setBanners = [&](bool shown) {
+        return s.wm->RunInSession({"gsettings", "set", "org.gnome.desktop.notifications",
+                                   "show-banners", shown ? "true" : "false"});
+    };
+    ASSERT_EQ(setBanners(false), 0);
+    auto person = OpenPersonsWindow(s, "gnome_shell");
+    ASSERT_FALSE(HasFailure());
+    s.Start(RemindRequest{}.Bytes(), s.wm->SessionVars());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
+        << "the dialog does not ask for attention";
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    ASSERT_EQ(setBanners(false), 0);
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
+        << "the dialog took the keyboard while banners are off";
+    EXPECT_TRUE(s.x.HasFocus(person->Id()));
+    ASSERT_EQ(setBanners(true), 0);
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "gnome_shell");
+}
+
 // Each way a full-screen window stops keeping the person busy brings the
 // waiting dialog forward: it leaves full screen, the person switches to
 // another window, or it closes.
