@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, 0, 1920, 1080, 1}, {1920, 0, 1280, 1024, 1}, {0, 0, 1920, 1080, 1}},
                 true},
         // An output without a picture shares none.
-        Outputs{"EmptyAtTheOrigin", {{0, 0, 1920, 1080, 1}, {0, 0, 0, 0, 1}}, false}),
+        Outputs{"EmptyInsideAnother", {{0, 0, 1920, 1080, 1}, {100, 100, 0, 0, 1}}, false}),
     [](const ::testing::TestParamInfo<Outputs> &info) { return std::string(info.param.name); });
 
 bool Same(const ScreenArea &a, const ScreenArea &b) {

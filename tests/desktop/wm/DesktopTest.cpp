@@ -476,9 +476,10 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, Workspaces, ::testing::Values("openbox"
 
 // The right monitor is unplugged while a dialog is up on each monitor.
 struct Unplugged {
-    bool leftStayed = false;  // the dialog on the left monitor did not move
-    bool rightInside = false; // the one from the right is wholly on the left monitor now
-    int dx = 0, dy = 0;       // its frame centre minus the monitor's centre
+    bool leftStayed = false;   // the dialog on the left monitor did not move
+    bool rightInside = false;  // the one from the right is wholly on the left monitor now
+    bool rightFocused = false; // the one from the right had the keyboard before the unplug
+    int dx = 0, dy = 0;        // its frame centre minus the monitor's centre
 };
 
 // With leftLast the left dialog opens last and holds the keyboard, so that
@@ -522,10 +523,17 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
                 << wm << ": the dialog opened last never got the keyboard: the case is not tried";
         }
     } else {
+        // Each comes forward once the pointer rests; opened together, the
+        // left one's activation could come last and take the keyboard back.
+        // Without EWMH (twm, or none) the keyboard follows the pointer instead.
+        const bool activated = wm != "none" && WindowManager::Ewmh(wm);
         openLeft();
+        if (leftShell && activated)
+            s.x.WaitFor([&] { return s.x.HasFocus(leftShell); }, kEventBound, left.get());
         openRight();
-        if (rightShell)
-            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, kEventBound, right.get());
+        if (rightShell && activated)
+            u.rightFocused =
+                s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, kEventBound, right.get());
     }
     if (!leftShell || !rightShell)
         return u;
@@ -578,6 +586,10 @@ TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
     const std::string wm = GetParam();
     Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
     Unplugged u = UnplugUnderDialogs(s, wm, SeesSplitMonitors(wm));
+    // Else the case tried is not the one meant: a quiet dialog that came forward.
+    if (WindowManager::Ewmh(wm)) {
+        EXPECT_TRUE(u.rightFocused) << wm << ": the dialog never got the keyboard";
+    }
     EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
     if (!RePlacesOnScreenChange(wm)) {
         EXPECT_TRUE(u.leftStayed) << wm << ": a dialog still wholly visible moved";
