@@ -5,6 +5,7 @@
 
 #include "core/Integers.h"
 #include "desktop/ErrorTrap.h"
+#include "gsettings/GnomeSettings.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,6 +13,7 @@
 #include <X11/extensions/sync.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +36,8 @@ bool gOursActive = false;
 std::vector<ScreenArea> gFullScreenAreas;
 bool gMirrored = false;
 bool gDoNotDisturb = false;
+// GNOME's show-banners off, as GSettings has it.
+bool gBannersOff = false;
 
 int gRandrEvent = -1;
 int gSyncEvent = -1;
@@ -77,9 +81,10 @@ Window ActiveWindow(Display *display) {
     return active;
 }
 
+// An empty rectangle overlaps nothing.
 bool Overlap(const ScreenArea &a, const ScreenArea &b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
+    return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width &&
+           b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // Our own windows never make the person busy.
@@ -193,6 +198,12 @@ void OnNotifications(const bus::SessionFacts &facts) {
         ReleaseWaiting(gDisplay);
 }
 
+void OnBanners(bool shown) {
+    gBannersOff = !shown;
+    if (gDisplay)
+        ReleaseWaiting(gDisplay);
+}
+
 Boolean OnProperty(XEvent *event) {
     const XPropertyEvent &p = event->xproperty;
     if (p.display == gDisplay && p.window == DefaultRootWindow(gDisplay) && p.atom == gActiveAtom) {
@@ -280,10 +291,17 @@ void WatchThePerson(Widget shell, const bus::SessionFacts &facts) {
     FindIdleCounter(display);
     LookAtActiveWindow(display);
     LookAtOutputs(display);
+    // Read where the portal leaves it out; a few milliseconds, only on GNOME.
+    if (!facts.gnomeShowBanners && busy::GnomeDesktop(getenv("XDG_CURRENT_DESKTOP"))) {
+        auto shown =
+            gsettings::FollowBoolean(XtWidgetToApplicationContext(shell),
+                                     "org.gnome.desktop.notifications", "show-banners", OnBanners);
+        gBannersOff = shown && !*shown;
+    }
 }
 
 bool PersonBusy() {
-    return gFullScreen || gMirrored || gDoNotDisturb;
+    return gFullScreen || gMirrored || gDoNotDisturb || gBannersOff;
 }
 
 bool PersonTyping() {
@@ -307,14 +325,33 @@ void CallWhenFree(Display *display, Window w, WhenFree call) {
 
 namespace busy {
 
+namespace {
+
+ScreenArea Area(const Crtc &c) {
+    return {c.x, c.y, c.width, c.height};
+}
+
+} // namespace
+
 bool Mirrored(const std::vector<Crtc> &crtcs) {
     for (size_t i = 0; i < crtcs.size(); i++) {
         if (crtcs[i].outputs > 1)
             return true;
+        // Side by side they only touch; any shared pixel is shown twice.
         for (size_t j = i + 1; j < crtcs.size(); j++)
-            if (crtcs[i].x == crtcs[j].x && crtcs[i].y == crtcs[j].y &&
-                crtcs[i].width == crtcs[j].width && crtcs[i].height == crtcs[j].height)
+            if (Overlap(Area(crtcs[i]), Area(crtcs[j])))
                 return true;
+    }
+    return false;
+}
+
+bool GnomeDesktop(const char *currentDesktop) {
+    std::string_view rest = currentDesktop ? currentDesktop : "";
+    while (!rest.empty()) {
+        size_t colon = rest.find(':');
+        if (rest.substr(0, colon) == "GNOME")
+            return true;
+        rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
     }
     return false;
 }

@@ -2,7 +2,8 @@
 
 // Whether a dialog may interrupt the person now. They are busy while the
 // window with the keyboard is full screen (slides, a call, a film, a game),
-// the screen is mirrored (a projector) or the desktop's do-not-disturb is on,
+// the screen is mirrored (a projector) or the desktop's do-not-disturb is on
+// (the session bus, or on GNOME its own settings),
 // and typing while their input has not rested for a second. A dialog opens quietly then, and comes
 // forward once neither holds.
 
@@ -40,9 +41,11 @@ struct Crtc {
     int x = 0, y = 0, width = 0, height = 0;
     int outputs = 0; // lit outputs showing it
 };
-// Two outputs show one picture: one CRTC drives both, or two CRTCs show the
-// same rectangle.
+// Two outputs show one picture, or part of it: one CRTC drives both, or two
+// CRTCs overlap (a clone at a smaller size shares the origin).
 bool Mirrored(const std::vector<Crtc> &crtcs);
+// XDG_CURRENT_DESKTOP names GNOME among its colon-separated desktops.
+bool GnomeDesktop(const char *currentDesktop);
 // Plasma's Inhibited, or GNOME's show-banners off; what nobody said is off.
 bool DoNotDisturb(const bus::SessionFacts &facts);
 // The monitor to open on: the one asked for unless a full-screen window

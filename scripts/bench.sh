@@ -6,7 +6,7 @@
 # libraries against fmt, gettext and iconv.
 #
 #   scripts/bench.sh [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only |
-#                    --a11y-only | --settings-only]
+#                    --a11y-only | --settings-only | --gnome-only]
 #
 # --bus-only: REMIND with a session bus that answers every question (a private
 # dbus-daemon, with the notification daemon and the settings portal played by
@@ -17,6 +17,9 @@
 # palettes, against ORVUI_BENCH_BASELINE (an earlier build of the helper;
 # default the helper itself), on a server without an XSETTINGS daemon and on
 # one where xsettingsd serves a dark theme and Xft/DPI.
+# --gnome-only: REMIND on a GNOME session (XDG_CURRENT_DESKTOP=GNOME), where
+# the settings portal does not pass show-banners and it is read through
+# GSettings (dconf, on a private bus and home), against the same without GNOME.
 #
 # Figures depend on the machine and its load; the load is printed with them.
 # ORVUI_BENCH_HELPER=PATH measures another build of the helper (an earlier
@@ -32,16 +35,18 @@ do_lib=1
 do_bus=1
 do_a11y=1
 do_settings=1
+do_gnome=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    --startup-only) do_lib=0; do_bus=0; do_a11y=0; do_settings=0; shift ;;
-    --lib-only) do_startup=0; do_bus=0; do_a11y=0; do_settings=0; shift ;;
-    --bus-only) do_startup=0; do_lib=0; do_a11y=0; do_settings=0; shift ;;
-    --a11y-only) do_startup=0; do_lib=0; do_bus=0; do_settings=0; shift ;;
-    --settings-only) do_startup=0; do_lib=0; do_bus=0; do_a11y=0; shift ;;
-    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only | --settings-only]" >&2; exit 2 ;;
+    --startup-only) do_lib=0; do_bus=0; do_a11y=0; do_settings=0; do_gnome=0; shift ;;
+    --lib-only) do_startup=0; do_bus=0; do_a11y=0; do_settings=0; do_gnome=0; shift ;;
+    --bus-only) do_startup=0; do_lib=0; do_a11y=0; do_settings=0; do_gnome=0; shift ;;
+    --a11y-only) do_startup=0; do_lib=0; do_bus=0; do_settings=0; do_gnome=0; shift ;;
+    --settings-only) do_startup=0; do_lib=0; do_bus=0; do_a11y=0; do_gnome=0; shift ;;
+    --gnome-only) do_startup=0; do_lib=0; do_bus=0; do_a11y=0; do_settings=0; shift ;;
+    *) echo "usage: $0 [--runs N] [--reps N] [--startup-only | --lib-only | --bus-only | --a11y-only | --settings-only | --gnome-only]" >&2; exit 2 ;;
   esac
 done
 
@@ -354,6 +359,43 @@ if [ "$do_settings" = 1 ] && command -v xsettingsd >/dev/null; then
   bus_pids+=($!)
   until grep -q "Took ownership" "$work/xsettingsd.log"; do sleep 0.05; done
   settings settings-xsettings-dark-de
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+fi
+
+if [ "$do_gnome" = 1 ] && command -v dbus-daemon >/dev/null && command -v gsettings >/dev/null; then
+  start_xvfb displayfd-gnome
+  # A home and a settings store of its own: dconf's service, started by the
+  # bus on the first write, inherits them.
+  mkdir -p "$work/gnome/config" "$work/gnome/run"
+  chmod 700 "$work/gnome/run"
+  gnome_env=(HOME="$work/gnome" XDG_CONFIG_HOME="$work/gnome/config"
+             XDG_RUNTIME_DIR="$work/gnome/run")
+  env "${gnome_env[@]}" dbus-daemon --session --nofork --print-address=3 \
+    --address="unix:path=$work/gnome-bus" 3>"$work/gnome-address" &
+  bus_pids+=($!)
+  while [ ! -s "$work/gnome-address" ]; do sleep 0.05; done
+  address=$(head -n1 "$work/gnome-address")
+  env "${gnome_env[@]}" DBUS_SESSION_BUS_ADDRESS="$address" \
+    gsettings set org.gnome.desktop.notifications show-banners true
+  # The portal, started on demand, answers before the runs begin.
+  env "${gnome_env[@]}" DBUS_SESSION_BUS_ADDRESS="$address" timeout 20 gdbus call --session \
+    --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop \
+    --method org.freedesktop.portal.Settings.Read org.freedesktop.appearance color-scheme \
+    >/dev/null 2>&1 || true
+  {
+    printf 'REMIND:AUTO\nAUTOTIME:600\nREMINDTIME:3600\nMAXREMINDTIME:86400\n'
+    printf 'TITLE:16\nSoftware updates\nMESSAGE:24\nRun the 3 updates now ?\n'
+    printf 'ACTIONCOUNT:3\nBUTTONTEXT:7\nRun now\n'
+  } >"$work/remind-gnome.req"
+  echo
+  echo "== REMIND on GNOME, show-banners read through GSettings (orvui column) against the same session not GNOME (xmsg column), $runs alternating runs"
+  gnome_vars=()
+  for v in "${gnome_env[@]}"; do gnome_vars+=(--env "$v"); done
+  "$build/bench/orv_startup" --runs "$runs" --name remind-gnome --env LC_ALL=C \
+    --env "DBUS_SESSION_BUS_ADDRESS=$address" "${gnome_vars[@]}" --stdin "$work/remind-gnome.req" \
+    -- /usr/bin/env XDG_CURRENT_DESKTOP=GNOME "$helper" ::: \
+    /usr/bin/env XDG_CURRENT_DESKTOP=X-Generic "$helper" || true
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
 fi

@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
 """Checks the product code's layout: no include cycle between units (a .cpp
-with its .h), no folder of more than 12 translation units, and no room including one above
-it. Prints what it finds and exits 1 on any fault."""
+with its .h), no folder of more than 12 translation units, no room including one above
+it, and GLib only in the rooms that may use it. Prints what it finds and exits 1 on
+any fault."""
 import os
 import re
 import sys
 from collections import defaultdict
 
 # Lower rooms first; a room may include its own and the ones before it.
-LAYERS = ["core", "unicode", "files", "format", "protocol", "bus", "texts", "desktop",
-          "typeset", "appearance", "widgets", "input", "accessibility", "dialogs"]
+LAYERS = ["core", "unicode", "files", "format", "protocol", "bus", "gsettings", "texts",
+          "desktop", "typeset", "appearance", "widgets", "input", "accessibility", "dialogs"]
 # Folders inside a room: held to the same limit, ranked as their room.
 INNER = {"accessibility/module": "accessibility", "dialogs/window": "dialogs"}
 OTHERS = ["tools", "tools/glyphs"]  # on the libraries, never on the program
 MAX_UNITS = 12
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
+# GLib and what is built on it: the text engine's Pango, GNOME's settings, and
+# the accessibility module (ATK).
+GLIB_HEADERS = ("glib", "gio/", "gobject/", "pango/")
+GLIB_ROOMS = ["gsettings", "typeset", "accessibility/module"]
 
 
 def units(root, folder):
@@ -41,7 +47,12 @@ def main(root):
             deps = set()
             for f in files:
                 with open(f, encoding="utf-8", errors="replace") as fh:
-                    for inc in INCLUDE.findall(fh.read()):
+                    text = fh.read()
+                    for inc in SYSTEM_INCLUDE.findall(text):
+                        if inc.startswith(GLIB_HEADERS) and folder not in GLIB_ROOMS:
+                            faults.append(f"{os.path.relpath(f, root)} includes <{inc}>: "
+                                          "GLib only in " + ", ".join(GLIB_ROOMS))
+                    for inc in INCLUDE.findall(text):
                         stem = os.path.splitext(inc)[0]
                         if stem != unit:
                             deps.add(stem)

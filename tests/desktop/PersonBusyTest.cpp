@@ -31,13 +31,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Outputs{"None", {}, false}, Outputs{"OneMonitor", {{0, 0, 1920, 1080, 1}}, false},
         Outputs{"SideBySide", {{0, 0, 1920, 1080, 1}, {1920, 0, 1920, 1080, 1}}, false},
+        Outputs{"Stacked", {{0, 0, 1920, 1080, 1}, {0, 1080, 1920, 1080, 1}}, false},
+        Outputs{"TouchingAtACorner", {{0, 0, 1920, 1080, 1}, {1920, 1080, 1280, 1024, 1}}, false},
+        Outputs{"ApartWithAGap", {{0, 0, 1366, 768, 1}, {1400, 0, 1024, 768, 1}}, false},
         Outputs{"OneCrtcDrivingTwoOutputs", {{0, 0, 1920, 1080, 2}}, true},
         Outputs{"TwoCrtcsOnOneRectangle", {{0, 0, 1920, 1080, 1}, {0, 0, 1920, 1080, 1}}, true},
-        // A projector at a lower resolution in the corner shows only part of it.
-        Outputs{"SmallerAtTheSameCorner", {{0, 0, 1920, 1080, 1}, {0, 0, 1024, 768, 1}}, false},
+        // A panel cloned on a projector of a lower resolution, both at the origin.
+        Outputs{"PanelOnASmallerProjector", {{0, 0, 1366, 768, 1}, {0, 0, 1024, 768, 1}}, true},
+        Outputs{"ProjectorListedFirst", {{0, 0, 1024, 768, 1}, {0, 0, 1366, 768, 1}}, true},
+        Outputs{"SameWidthShorter", {{0, 0, 1920, 1200, 1}, {0, 0, 1920, 1080, 1}}, true},
+        Outputs{"SmallerCloneOnASecondMonitor",
+                {{0, 0, 1920, 1080, 1}, {1920, 0, 1920, 1080, 1}, {1920, 0, 1024, 768, 1}},
+                true},
+        Outputs{"OnePixelShared", {{0, 0, 1920, 1080, 1}, {1919, 1079, 1024, 768, 1}}, true},
         Outputs{"ThirdMirrorsFirst",
                 {{0, 0, 1920, 1080, 1}, {1920, 0, 1280, 1024, 1}, {0, 0, 1920, 1080, 1}},
-                true}),
+                true},
+        // An output without a picture shares none.
+        Outputs{"EmptyInsideAnother", {{0, 0, 1920, 1080, 1}, {100, 100, 0, 0, 1}}, false}),
     [](const ::testing::TestParamInfo<Outputs> &info) { return std::string(info.param.name); });
 
 bool Same(const ScreenArea &a, const ScreenArea &b) {
@@ -79,5 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"SpanningMonitorListedFirst", kLeft, {kBoth, kLeft, kRight}, {kLeft}, kRight},
         Choice{"FullScreenAcrossBoth", kLeft, {kLeft, kRight}, {kBoth}, kLeft}),
     [](const ::testing::TestParamInfo<Choice> &info) { return std::string(info.param.name); });
+
+struct Desktops {
+    const char *name;
+    const char *value; // XDG_CURRENT_DESKTOP
+    bool gnome;
+};
+
+void PrintTo(const Desktops &d, std::ostream *os) {
+    *os << d.name;
+}
+
+class GnomeSession : public ::testing::TestWithParam<Desktops> {};
+
+TEST_P(GnomeSession, IsNamedAmongTheDesktops) {
+    EXPECT_EQ(busy::GnomeDesktop(GetParam().value), GetParam().gnome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CurrentDesktop, GnomeSession,
+    ::testing::Values(Desktops{"Unset", nullptr, false}, Desktops{"Empty", "", false},
+                      Desktops{"Gnome", "GNOME", true}, Desktops{"Ubuntu", "ubuntu:GNOME", true},
+                      Desktops{"Classic", "GNOME-Classic:GNOME", true},
+                      Desktops{"Flashback", "GNOME-Flashback:GNOME", true},
+                      Desktops{"Plasma", "KDE", false}, Desktops{"Xfce", "XFCE", false},
+                      // Only the whole name counts.
+                      Desktops{"ClassicAlone", "GNOME-Classic", false},
+                      Desktops{"Lowercase", "gnome", false},
+                      Desktops{"EmptyFirst", ":GNOME", true}),
+    [](const ::testing::TestParamInfo<Desktops> &info) { return std::string(info.param.name); });
 
 } // namespace

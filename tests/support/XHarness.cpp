@@ -389,6 +389,33 @@ WindowManager::~WindowManager() {
     Terminate(pid_, true);
 }
 
+std::vector<std::pair<std::string, std::string>> WindowManager::SessionVars() const {
+    if (name_ != "gnome_shell")
+        return {};
+    std::ifstream f(home_.Path() + "/run/session-bus");
+    std::string bus;
+    std::getline(f, bus);
+    const std::string home = home_.Path();
+    // As SpawnDesktop gave them to the shell and its bus, whose dconf service writes there.
+    return {{"DBUS_SESSION_BUS_ADDRESS", bus}, {"HOME", home},
+            {"XDG_CONFIG_HOME", home},         {"XDG_CACHE_HOME", home},
+            {"XDG_DATA_HOME", home},           {"XDG_RUNTIME_DIR", home + "/run"},
+            {"XDG_CURRENT_DESKTOP", "GNOME"}};
+}
+
+int WindowManager::RunInSession(const std::vector<std::string> &argv) const {
+    auto vars = SessionVars();
+    if (vars.empty())
+        return -1;
+    int null = DevNull(O_RDWR);
+    pid_t pid = Spawn(argv, MergedEnv(vars, {"DISPLAY"}), null, null, null);
+    close(null);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int RunTool(const std::vector<std::string> &argv, const std::string &display) {
     int null = DevNull(O_RDWR);
     pid_t pid = Spawn(argv, MergedEnv({{"DISPLAY", display}}, {}), null, null, null);

@@ -76,6 +76,12 @@ public:
     static std::string Version(const std::string &name);
     // Whether it speaks EWMH at all.
     static bool Ewmh(const std::string &name);
+    // GNOME Shell's session as a program in it has it: its session bus, its
+    // private home and settings store (dconf), XDG_CURRENT_DESKTOP; empty for
+    // the others.
+    std::vector<std::pair<std::string, std::string>> SessionVars() const;
+    // Runs a tool (gsettings set ...) in that session; its exit status.
+    int RunInSession(const std::vector<std::string> &argv) const;
 
 private:
     void Start(const std::string &display, const std::vector<std::string> &argv);

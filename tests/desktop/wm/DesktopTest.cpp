@@ -340,6 +340,35 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
     ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
 }
 
+// GNOME's do-not-disturb (banners off) under GNOME Shell, which Debian 12's
+// settings portal does not pass: switched off in the shell's own settings
+// store before a REMIND opens, it opens quietly and waits, said again while
+// it waits changes nothing, and it comes forward once banners are on again.
+TEST(DoNotDisturb, GnomeBannersOffKeepADialogWaiting) {
+    Session s("gnome_shell", kMonitorWidth, kMonitorHeight);
+    auto setBanners = [&](bool shown) {
+        return s.wm->RunInSession({"gsettings", "set", "org.gnome.desktop.notifications",
+                                   "show-banners", shown ? "true" : "false"});
+    };
+    ASSERT_EQ(setBanners(false), 0);
+    auto person = OpenPersonsWindow(s, "gnome_shell");
+    ASSERT_FALSE(HasFailure());
+    s.Start(RemindRequest{}.Bytes(), s.wm->SessionVars());
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
+        << "the dialog does not ask for attention";
+    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
+    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    ASSERT_EQ(setBanners(false), 0);
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
+        << "the dialog took the keyboard while banners are off";
+    EXPECT_TRUE(s.x.HasFocus(person->Id()));
+    ASSERT_EQ(setBanners(true), 0);
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "gnome_shell");
+}
+
 // Each way a full-screen window stops keeping the person busy brings the
 // waiting dialog forward: it leaves full screen, the person switches to
 // another window, or it closes.
@@ -447,9 +476,10 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, Workspaces, ::testing::Values("openbox"
 
 // The right monitor is unplugged while a dialog is up on each monitor.
 struct Unplugged {
-    bool leftStayed = false;  // the dialog on the left monitor did not move
-    bool rightInside = false; // the one from the right is wholly on the left monitor now
-    int dx = 0, dy = 0;       // its frame centre minus the monitor's centre
+    bool leftStayed = false;   // the dialog on the left monitor did not move
+    bool rightInside = false;  // the one from the right is wholly on the left monitor now
+    bool rightFocused = false; // the one from the right had the keyboard before the unplug
+    int dx = 0, dy = 0;        // its frame centre minus the monitor's centre
 };
 
 // With leftLast the left dialog opens last and holds the keyboard, so that
@@ -493,10 +523,17 @@ Unplugged UnplugUnderDialogs(Session &s, const std::string &wm, bool splitSeen =
                 << wm << ": the dialog opened last never got the keyboard: the case is not tried";
         }
     } else {
+        // Each comes forward once the pointer rests; opened together, the
+        // left one's activation could come last and take the keyboard back.
+        // Without EWMH (twm, or none) the keyboard follows the pointer instead.
+        const bool activated = wm != "none" && WindowManager::Ewmh(wm);
         openLeft();
+        if (leftShell && activated)
+            s.x.WaitFor([&] { return s.x.HasFocus(leftShell); }, kEventBound, left.get());
         openRight();
-        if (rightShell)
-            s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, kEventBound, right.get());
+        if (rightShell && activated)
+            u.rightFocused =
+                s.x.WaitFor([&] { return s.x.HasFocus(rightShell); }, kEventBound, right.get());
     }
     if (!leftShell || !rightShell)
         return u;
@@ -549,6 +586,10 @@ TEST_P(Desktop, MonitorUnpluggedUnderTheDialogs) {
     const std::string wm = GetParam();
     Session s(wm, 2 * kMonitorWidth, kMonitorHeight, 2);
     Unplugged u = UnplugUnderDialogs(s, wm, SeesSplitMonitors(wm));
+    // Else the case tried is not the one meant: a quiet dialog that came forward.
+    if (WindowManager::Ewmh(wm)) {
+        EXPECT_TRUE(u.rightFocused) << wm << ": the dialog never got the keyboard";
+    }
     EXPECT_TRUE(u.rightInside) << wm << ": the dialog of the unplugged monitor is not in view";
     if (!RePlacesOnScreenChange(wm)) {
         EXPECT_TRUE(u.leftStayed) << wm << ": a dialog still wholly visible moved";
