@@ -12,13 +12,13 @@
 #include <X11/extensions/sync.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-// Long enough that a pause between two words does not count as rest.
-const int32 cRestMs = 1000;
+using bus::cRestMs;
 
 Display *gDisplay = nullptr;
 Atom gActiveAtom = None, gStateAtom = None, gFullScreenAtom = None;
@@ -34,6 +34,11 @@ bool gOursActive = false;
 std::vector<ScreenArea> gFullScreenAreas;
 bool gMirrored = false;
 bool gDoNotDisturb = false;
+// Under XWayland: the compositor's word on rest, and whether any X window has
+// the keyboard (a native window's focus reads as none).
+bool gWayland = false;
+std::optional<bool> gRested;
+bool gXKeyboard = false;
 
 int gRandrEvent = -1;
 int gSyncEvent = -1;
@@ -98,6 +103,7 @@ void LookAtActiveWindow(Display *display) {
     gFullScreen = false;
     gFullScreenAreas.clear();
     gOursActive = active != None && Ours(display, active);
+    gXKeyboard = active != None;
     if (active == None || gOursActive)
         return;
     std::vector<Atom> state;
@@ -178,7 +184,9 @@ void ReleaseWaiting(Display *display) {
     if (PersonBusy())
         return;
     if (PersonTyping()) {
-        ArmRestAlarm(display);
+        // Else the compositor's signal, or the keyboard coming to X, says when.
+        if (busy::WhoSaysRest(gWayland, gRested.has_value(), gXKeyboard) == busy::RestFrom::XServer)
+            ArmRestAlarm(display);
         return;
     }
     auto waiting = std::move(gWaiting);
@@ -189,6 +197,12 @@ void ReleaseWaiting(Display *display) {
 
 void OnNotifications(const bus::SessionFacts &facts) {
     gDoNotDisturb = busy::DoNotDisturb(facts);
+    if (gDisplay)
+        ReleaseWaiting(gDisplay);
+}
+
+void OnRest(const bus::SessionFacts &facts) {
+    gRested = facts.compositorRested;
     if (gDisplay)
         ReleaseWaiting(gDisplay);
 }
@@ -258,6 +272,9 @@ void WatchThePerson(Widget shell, const bus::SessionFacts &facts) {
     gDisplay = display;
     gDoNotDisturb = busy::DoNotDisturb(facts);
     bus::SetListener(bus::Change::Notifications, OnNotifications);
+    gWayland = facts.wayland;
+    gRested = facts.compositorRested;
+    bus::SetListener(bus::Change::Rest, OnRest);
     gActiveAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     gStateAtom = XInternAtom(display, "_NET_WM_STATE", False);
     gFullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -287,7 +304,16 @@ bool PersonBusy() {
 }
 
 bool PersonTyping() {
-    return gDisplay && !gOursActive && IdleMs(gDisplay) < cRestMs;
+    if (!gDisplay || gOursActive)
+        return false;
+    switch (busy::WhoSaysRest(gWayland, gRested.has_value(), gXKeyboard)) {
+    case busy::RestFrom::Compositor:
+        return !*gRested;
+    case busy::RestFrom::Nobody:
+        return true;
+    default:
+        return IdleMs(gDisplay) < cRestMs;
+    }
 }
 
 ScreenArea QuietDialogArea(Display *display, Screen *screen) {
@@ -306,6 +332,16 @@ void CallWhenFree(Display *display, Window w, WhenFree call) {
 }
 
 namespace busy {
+
+RestFrom WhoSaysRest(bool wayland, bool compositorAnswers, bool xKeyboard) {
+    if (!wayland)
+        return RestFrom::XServer;
+    // It sees the input to native windows and to XWayland's alike.
+    if (compositorAnswers)
+        return RestFrom::Compositor;
+    // XWayland counts only what reaches its own windows.
+    return xKeyboard ? RestFrom::XServer : RestFrom::Nobody;
+}
 
 bool Mirrored(const std::vector<Crtc> &crtcs) {
     for (size_t i = 0; i < crtcs.size(); i++) {

@@ -779,6 +779,65 @@ TEST_F(GnomeShellOnWayland, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScre
     x.Close();
 }
 
+// The person works in a native Wayland program, their keys never passing
+// through X, and the dialog runs in their session (its bus and Wayland
+// display): GNOME Shell's idle monitor tells when they rest.
+struct NativeTyping {
+    const char *name;
+    std::chrono::milliseconds pause; // after each blank
+};
+
+void PrintTo(const NativeTyping &t, std::ostream *os) {
+    *os << t.name;
+}
+
+// Three lines, as a person writes them.
+const char kNativeText[] = "the quick brown fox\njumps over the lazy dog\nand types on\n";
+const auto kNativeKeyInterval = 120ms;
+
+class GnomeShellNativeTyping : public GnomeShellOnWayland,
+                               public ::testing::WithParamInterface<NativeTyping> {};
+
+TEST_P(GnomeShellNativeTyping, EveryKeyReachesThePersonAndTheDialogWaitsForRest) {
+    XClient x(shell->Name());
+    NativePerson person(*shell);
+    ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
+    ASSERT_TRUE(person.StartTyping(kNativeText, kNativeKeyInterval, GetParam().pause));
+    Program p(RemindRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
+    Window dialog = x.AwaitCreated(XClient::ByClass("OrvUI"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
+        << "the dialog does not ask for attention while the person types";
+    EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    ASSERT_TRUE(person.FinishTyping(60s)) << "the typing did not end";
+    auto stopped = Clock::now();
+    EXPECT_EQ(person.Keys(), NativePerson::KeysOf(kNativeText))
+        << "keys were lost from the person's window";
+    EXPECT_EQ(person.KeyboardLosses(), 0) << "the person's window lost the keyboard mid-typing";
+    EXPECT_TRUE(p.Running() && p.OutputSoFar().empty())
+        << "the dialog answered for the person: " << p.OutputSoFar();
+    // Rest: the dialog asks for the keyboard, which the shell gives.
+    bool focused = person.Follow(10s, [&] { return !person.Active(); }) &&
+                   x.WaitFor([&] { return shell->FocusedClass() == "OrvUI"; }, 5s, &p);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
+    std::cout << "NATIVE-TYPING | GNOME Shell (Wayland) | " << GetParam().name << " | keys "
+              << person.Keys().size() << " of " << NativePerson::KeysOf(kNativeText).size()
+              << " | keyboard to the dialog " << (focused ? std::to_string(took.count()) : "never")
+              << " ms after the last key |" << std::endl;
+    ASSERT_TRUE(focused) << "the dialog never got the keyboard";
+    EXPECT_LE(took, kComesForward) << "the dialog came forward late";
+    std::this_thread::sleep_for(kKeyGuard);
+    person.Press("Escape");
+    ExpectAnswer(p.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pace, GnomeShellNativeTyping,
+                         ::testing::Values(NativeTyping{"straight", 0ms},
+                                           NativeTyping{"pauses", 600ms}),
+                         [](const ::testing::TestParamInfo<NativeTyping> &i) {
+                             return std::string(i.param.name);
+                         });
+
 // KWin on Wayland, X programs through XWayland: the X side sees the focus
 // KWin gives, so the dialog is judged as under the X11 window managers, with
 // the pointer away from it. KWin places the window where it asks.
