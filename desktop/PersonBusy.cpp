@@ -316,6 +316,10 @@ bool PersonTyping() {
     }
 }
 
+bool KeyboardInNativeWindow() {
+    return gDisplay && gWayland && !gXKeyboard;
+}
+
 ScreenArea QuietDialogArea(Display *display, Screen *screen) {
     ScreenArea asked = DialogArea(display, screen);
     if (gFullScreenAreas.empty())

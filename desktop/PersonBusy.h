@@ -26,6 +26,9 @@ bool PersonBusy();
 // the input; where it cannot be asked and the keyboard is in no X window, the
 // keyboard is the person's.
 bool PersonTyping();
+// On Wayland no X window has the keyboard: a native window has it, whose full
+// screen no X client can see.
+bool KeyboardInNativeWindow();
 // Where a dialog opens: the pointer's monitor, unless a full-screen window
 // with the keyboard covers it and some monitor is free of one.
 ScreenArea QuietDialogArea(Display *display, Screen *screen);

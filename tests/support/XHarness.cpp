@@ -606,6 +606,9 @@ std::string GnomeShellWayland::FocusedClass() {
 
 GnomeShellWayland::~GnomeShellWayland() {
     Terminate(pid_, true);
+    // A GTK program of the person's starts the portals, and the document
+    // portal's FUSE mount in the runtime folder outlives it for a moment.
+    RunTool({"fusermount3", "-u", "-z", home_.Path() + "/run/doc"}, "");
     if (hadAuthority_)
         setenv("XAUTHORITY", previousAuthority_.c_str(), 1);
     else

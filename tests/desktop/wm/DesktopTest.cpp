@@ -838,6 +838,51 @@ INSTANTIATE_TEST_SUITE_P(Pace, GnomeShellNativeTyping,
                              return std::string(i.param.name);
                          });
 
+// The person presents from a native full-screen window, a key now and then:
+// the shell tells an X client nothing about a native window's full screen,
+// so the dialog waits as for typing. While they present, their window stays
+// full screen with every key; once they rest, what the shell does is printed.
+TEST_F(GnomeShellOnWayland, ANativeFullScreenWindowKeepsTheScreenWhileThePersonPresents) {
+    XClient x(shell->Name());
+    NativePerson person(*shell);
+    ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
+    ASSERT_TRUE(person.SetFullScreen(true)) << "the shell did not make the window full screen";
+    const std::string slides = "next slide please next slide please\n";
+    ASSERT_TRUE(person.StartTyping(slides, kNativeKeyInterval, 600ms));
+    Program p(ProgressRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
+    Window dialog = x.AwaitCreated(XClient::ByClass("ORVProgress"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
+        << "the dialog does not ask for attention";
+    // Above, the shell would draw it over the slides (measured).
+    auto states = x.Atoms(dialog, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0)
+        << "the dialog asked to be above the full-screen window";
+    ASSERT_TRUE(person.FinishTyping(60s));
+    EXPECT_EQ(person.Keys(), NativePerson::KeysOf(slides)) << "keys were lost from the slides";
+    EXPECT_EQ(person.KeyboardLosses(), 0) << "the full-screen window lost the keyboard";
+    EXPECT_EQ(person.FullScreenLosses(), 0) << "the window left full screen";
+    EXPECT_TRUE(p.Running() && p.OutputSoFar().empty()) << p.OutputSoFar();
+    // Rest: nothing tells the dialog of the full screen, so it comes forward
+    // as after typing; the shell keeps the window full screen beneath it.
+    bool forward = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; },
+                             kComesForward, &p);
+    person.Follow(500ms);
+    std::cout << "NATIVE-FULLSCREEN | GNOME Shell (Wayland) | while presenting: kept, "
+              << person.Keys().size() << " keys | after a rest: "
+              << (person.FullScreen() ? "full screen" : "left full screen") << ", keyboard to "
+              << (forward ? "the dialog" : shell->FocusedClass()) << " |" << std::endl;
+    EXPECT_TRUE(forward) << "the dialog did not come forward after the rest";
+    EXPECT_TRUE(person.FullScreen()) << "the shell took the window out of full screen";
+    std::string file = ShotFile("gnome_shell_wayland-native-fullscreen");
+    if (!file.empty()) {
+        EXPECT_TRUE(shell->Screenshot(file));
+    }
+    person.SetFullScreen(false);
+    x.SendDeleteWindow(dialog);
+    ExpectAnswer(p.Finish(), "CLOSED");
+}
+
 // KWin on Wayland, X programs through XWayland: the X side sees the focus
 // KWin gives, so the dialog is judged as under the X11 window managers, with
 // the pointer away from it. KWin places the window where it asks.
