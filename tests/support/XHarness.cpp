@@ -625,8 +625,8 @@ std::vector<std::pair<std::string, std::string>> GnomeShellWayland::SessionEnvir
             {"XDG_SESSION_TYPE", "wayland"}};
 }
 
-NativePerson::NativePerson(const GnomeShellWayland &shell) {
-    auto vars = shell.SessionEnvironment();
+NativePerson::NativePerson(const std::vector<std::pair<std::string, std::string>> &session) {
+    auto vars = session;
     // The shell's home is the person's: GTK keeps its files there.
     std::string home = vars[1].second.substr(0, vars[1].second.rfind('/'));
     vars.insert(vars.end(), {{"GDK_BACKEND", "wayland"},
@@ -647,10 +647,12 @@ NativePerson::NativePerson(const GnomeShellWayland &shell) {
     close(fromChild[1]);
     in_ = toChild[1];
     out_ = fromChild[0];
-    if (Await("ready", 30s).empty()) {
+    std::string ready = Await("ready", 30s);
+    if (ready.empty()) {
         Terminate(pid_);
-        throw std::runtime_error("the person's GTK program did not start on the shell");
+        throw std::runtime_error("the person's GTK program did not start on the compositor");
     }
+    input_ = ready == "ready";
 }
 
 NativePerson::~NativePerson() {
@@ -791,7 +793,8 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
     std::string displayFile = home_.Path() + "/display";
     // The session program: says which display KWin gave it, then waits.
     std::string session = home_.Write(
-        "session.sh", "#!/bin/sh\necho \"$DISPLAY\" > '" + displayFile + ".new'\nmv '" +
+        "session.sh", "#!/bin/sh\necho \"$DBUS_SESSION_BUS_ADDRESS\" > '" + home_.Path() +
+                          "/run/session-bus'\necho \"$DISPLAY\" > '" + displayFile + ".new'\nmv '" +
                           displayFile + ".new' '" + displayFile + "'\nexec sleep 100000\n");
     chmod(session.c_str(), 0755);
     std::string log = home_.Path() + "/kwin.log";
@@ -824,6 +827,16 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
         throw std::runtime_error("kwin_wayland offered no X display:\n" + ss.str().substr(0, 4000));
     }
     XCloseDisplay(dpy);
+}
+
+std::vector<std::pair<std::string, std::string>> KWinWayland::SessionEnvironment() const {
+    std::ifstream f(home_.Path() + "/run/session-bus");
+    std::string bus;
+    std::getline(f, bus);
+    return {{"DBUS_SESSION_BUS_ADDRESS", bus},
+            {"XDG_RUNTIME_DIR", home_.Path() + "/run"},
+            {"WAYLAND_DISPLAY", "wayland-orv"},
+            {"XDG_SESSION_TYPE", "wayland"}};
 }
 
 KWinWayland::~KWinWayland() {

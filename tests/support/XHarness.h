@@ -150,12 +150,16 @@ private:
     bool hadAuthority_ = false;
 };
 
-// A person at work in a native Wayland program under GNOME Shell
-// (tests/support/wayland_person.py): a GTK window filling the monitor, with
-// the person's keys and clicks through the shell's own virtual devices.
+// A person at work in a native Wayland program (tests/support/wayland_person.py):
+// a GTK window filling the monitor, with the person's keys and clicks through
+// GNOME Shell's own virtual devices.
 class NativePerson {
 public:
-    explicit NativePerson(const GnomeShellWayland &shell);
+    // session: the compositor's SessionEnvironment().
+    explicit NativePerson(const std::vector<std::pair<std::string, std::string>> &session);
+    // The compositor drives the person's input (GNOME Shell's remote desktop);
+    // else only the window is there.
+    bool Input() const { return input_; }
     ~NativePerson();
     NativePerson(const NativePerson &) = delete;
     NativePerson &operator=(const NativePerson &) = delete;
@@ -192,7 +196,7 @@ private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     std::string buffer_;
-    bool active_ = false, fullScreen_ = false;
+    bool input_ = false, active_ = false, fullScreen_ = false;
     int keyboardLosses_ = 0, fullScreenLosses_ = 0;
 };
 
@@ -209,6 +213,8 @@ public:
     KWinWayland &operator=(const KWinWayland &) = delete;
     // The XWayland display, as KWin hands it to its session program.
     const std::string &Name() const { return name_; }
+    // As GnomeShellWayland's.
+    std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;
 
 private:
     TempDir home_;

@@ -13,7 +13,8 @@
 #   fullscreen | unfullscreen
 #   state                      prints the state line
 #   quit
-# Lines it prints: "ready", "active 0|1" and "fullscreen 0|1" when they change,
+# Lines it prints: "ready" (or "ready without input" where the compositor
+# offers no remote desktop), "active 0|1" and "fullscreen 0|1" when they change,
 # "typing" after the third key, "typed N" when done,
 # "state active=A fullscreen=F keys=K1,K2,...".
 import sys
@@ -45,18 +46,22 @@ class Person:
         self.fullscreen = False
         self.window.show_all()
         bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        self.bus = bus
-        remote = Gio.DBusProxy.new_sync(
-            bus, 0, None, "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
-            "org.gnome.Mutter.RemoteDesktop", None)
-        path = remote.call_sync("CreateSession", None, 0, 5000, None).unpack()[0]
-        self.session = Gio.DBusProxy.new_sync(
-            bus, 0, None, "org.gnome.Mutter.RemoteDesktop", path,
-            "org.gnome.Mutter.RemoteDesktop.Session", None)
-        self.session.call_sync("Start", None, 0, 5000, None)
+        self.session = None
+        try:
+            remote = Gio.DBusProxy.new_sync(
+                bus, Gio.DBusProxyFlags.DO_NOT_AUTO_START, None, "org.gnome.Mutter.RemoteDesktop",
+                "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", None)
+            path = remote.call_sync("CreateSession", None, 0, 5000, None).unpack()[0]
+            self.session = Gio.DBusProxy.new_sync(
+                bus, 0, None, "org.gnome.Mutter.RemoteDesktop", path,
+                "org.gnome.Mutter.RemoteDesktop.Session", None)
+            self.session.call_sync("Start", None, 0, 5000, None)
+        except GLib.Error:
+            # No remote desktop (KWin): the window only, without the person's input.
+            self.session = None
         GLib.io_add_watch(GLib.IOChannel.unix_new(0), GLib.PRIORITY_DEFAULT,
                           GLib.IOCondition.IN | GLib.IOCondition.HUP, self.on_command)
-        GLib.idle_add(lambda: say("ready") and False)
+        GLib.idle_add(lambda: say("ready" if self.session else "ready without input") and False)
 
     def call(self, method, args):
         self.session.call_sync(method, args, 0, 5000, None)

@@ -800,7 +800,7 @@ class GnomeShellNativeTyping : public GnomeShellOnWayland,
 
 TEST_P(GnomeShellNativeTyping, EveryKeyReachesThePersonAndTheDialogWaitsForRest) {
     XClient x(shell->Name());
-    NativePerson person(*shell);
+    NativePerson person(shell->SessionEnvironment());
     ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
     ASSERT_TRUE(person.StartTyping(kNativeText, kNativeKeyInterval, GetParam().pause));
     Program p(RemindRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
@@ -844,7 +844,7 @@ INSTANTIATE_TEST_SUITE_P(Pace, GnomeShellNativeTyping,
 // full screen with every key; once they rest, what the shell does is printed.
 TEST_F(GnomeShellOnWayland, ANativeFullScreenWindowKeepsTheScreenWhileThePersonPresents) {
     XClient x(shell->Name());
-    NativePerson person(*shell);
+    NativePerson person(shell->SessionEnvironment());
     ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
     ASSERT_TRUE(person.SetFullScreen(true)) << "the shell did not make the window full screen";
     const std::string slides = "next slide please next slide please\n";
@@ -865,8 +865,8 @@ TEST_F(GnomeShellOnWayland, ANativeFullScreenWindowKeepsTheScreenWhileThePersonP
     EXPECT_TRUE(p.Running() && p.OutputSoFar().empty()) << p.OutputSoFar();
     // Rest: nothing tells the dialog of the full screen, so it comes forward
     // as after typing; the shell keeps the window full screen beneath it.
-    bool forward = x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; },
-                             kComesForward, &p);
+    bool forward =
+        x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, kComesForward, &p);
     person.Follow(500ms);
     std::cout << "NATIVE-FULLSCREEN | GNOME Shell (Wayland) | while presenting: kept, "
               << person.Keys().size() << " keys | after a rest: "
@@ -916,6 +916,50 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     std::this_thread::sleep_until(keyboard + kKeyGuard);
     x.CtrlH();
     ExpectAnswer(p.Finish(), "OK");
+    x.Close();
+}
+
+// KWin on Wayland with a native window that has the keyboard. KWin tells an
+// X client no idle time (its screen saver's GetSessionIdleTime is not
+// supported on Wayland) and nothing of a native window's full screen, so the
+// dialog opens quietly beneath that window, asking for attention, and waits
+// for the person to come to it (the task bar, Alt+Tab): here the activation a
+// task bar sends. The person's keys cannot be typed here: KWin's fake input is
+// a Wayland protocol that no Debian 12 tool speaks.
+TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
+    std::unique_ptr<KWinWayland> kwin;
+    try {
+        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight);
+    } catch (const std::exception &e) {
+        GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
+    }
+    XClient x(kwin->Name());
+    NativePerson person(kwin->SessionEnvironment());
+    ASSERT_TRUE(person.Follow(10s, [&] { return person.Active(); }))
+        << "KWin did not give the native window the keyboard";
+    Program p(RemindRequest{}.Bytes(), {kwin->Name(), kwin->SessionEnvironment()});
+    Window dialog = x.Await(XClient::ByClass("OrvUI"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
+        << "the dialog does not ask for attention";
+    auto states = x.Atoms(dialog, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0);
+    EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    bool took = x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p);
+    person.Follow(100ms);
+    std::cout << "KWIN-NATIVE | " << (took ? "took the keyboard" : "waits without the keyboard")
+              << " | native window " << (person.Active() ? "keeps" : "lost") << " it |"
+              << std::endl;
+    EXPECT_FALSE(took) << "the dialog took the keyboard from the native window";
+    EXPECT_EQ(person.KeyboardLosses(), 0);
+    x.Activate(dialog);
+    ASSERT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, kEventBound, &p))
+        << "KWin did not give the dialog the keyboard on the person's request";
+    auto keyboard = Clock::now();
+    EXPECT_TRUE(x.WaitFor([&] { return !x.Urgent(dialog); }, kEventBound, &p));
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
+    x.PressKey("Escape");
+    ExpectAnswer(p.Finish(), "CLOSED");
     x.Close();
 }
 
