@@ -927,9 +927,13 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
 // task bar sends. The person's keys cannot be typed here: KWin's fake input is
 // a Wayland protocol that no Debian 12 tool speaks.
 TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
+    const std::string file = ShotFile("kwin_wayland-native");
+    std::unique_ptr<XServer> host;
+    if (!file.empty())
+        host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
     std::unique_ptr<KWinWayland> kwin;
     try {
-        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight);
+        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight, host.get());
     } catch (const std::exception &e) {
         GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
     }
@@ -952,6 +956,9 @@ TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
               << std::endl;
     EXPECT_FALSE(took) << "the dialog took the keyboard from the native window";
     EXPECT_EQ(person.KeyboardLosses(), 0);
+    if (host) {
+        EXPECT_EQ(RunTool({"import", "-window", "root", file}, host->Name()), 0);
+    }
     x.Activate(dialog);
     ASSERT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, kEventBound, &p))
         << "KWin did not give the dialog the keyboard on the person's request";
