@@ -641,7 +641,7 @@ NativePerson::NativePerson(const std::vector<std::pair<std::string, std::string>
     int null = DevNull(O_RDWR);
     pid_ = Spawn({"/usr/bin/python3", ORV_SUPPORT_DIR "/wayland_person.py"},
                  MergedEnv(vars, {"DISPLAY", "XAUTHORITY"}), toChild[0], fromChild[1],
-                 getenv("ORV_TEST_VERBOSE") ? 2 : null);
+                 getenv("ORV_TEST_PERSON_VERBOSE") ? 2 : null);
     close(null);
     close(toChild[0]);
     close(fromChild[1]);

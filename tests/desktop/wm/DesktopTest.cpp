@@ -919,15 +919,20 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     x.Close();
 }
 
-// KWin on Wayland with a native window that has the keyboard. KWin tells an
+// KWin on Wayland with a native window that has the keyboard, maximized or
+// full screen. KWin tells an
 // X client no idle time (its screen saver's GetSessionIdleTime is not
 // supported on Wayland) and nothing of a native window's full screen, so the
 // dialog opens quietly beneath that window, asking for attention, and waits
 // for the person to come to it (the task bar, Alt+Tab): here the activation a
 // task bar sends. The person's keys cannot be typed here: KWin's fake input is
 // a Wayland protocol that no Debian 12 tool speaks.
-TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
-    const std::string file = ShotFile("kwin_wayland-native");
+class KWinWaylandNative : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KWinWaylandNative, ADialogWaitsBeneathTheWindowWithTheKeyboard) {
+    const bool fullScreen = GetParam();
+    const std::string file =
+        ShotFile(fullScreen ? "kwin_wayland-native-fullscreen" : "kwin_wayland-native");
     std::unique_ptr<XServer> host;
     if (!file.empty())
         host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
@@ -941,6 +946,9 @@ TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
     NativePerson person(kwin->SessionEnvironment());
     ASSERT_TRUE(person.Follow(10s, [&] { return person.Active(); }))
         << "KWin did not give the native window the keyboard";
+    if (fullScreen) {
+        ASSERT_TRUE(person.SetFullScreen(true)) << "KWin did not make the window full screen";
+    }
     Program p(RemindRequest{}.Bytes(), {kwin->Name(), kwin->SessionEnvironment()});
     Window dialog = x.Await(XClient::ByClass("OrvUI"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
@@ -951,11 +959,12 @@ TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
     EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
     bool took = x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p);
     person.Follow(100ms);
-    std::cout << "KWIN-NATIVE | " << (took ? "took the keyboard" : "waits without the keyboard")
-              << " | native window " << (person.Active() ? "keeps" : "lost") << " it |"
-              << std::endl;
+    std::cout << "KWIN-NATIVE | " << (fullScreen ? "full screen" : "maximized") << " | "
+              << (took ? "took the keyboard" : "waits without the keyboard") << " | native window "
+              << (person.Active() ? "keeps" : "lost") << " it |" << std::endl;
     EXPECT_FALSE(took) << "the dialog took the keyboard from the native window";
     EXPECT_EQ(person.KeyboardLosses(), 0);
+    EXPECT_EQ(person.FullScreenLosses(), 0) << "the window left full screen";
     if (host) {
         EXPECT_EQ(RunTool({"import", "-window", "root", file}, host->Name()), 0);
     }
@@ -969,5 +978,10 @@ TEST(KWinWayland, ADialogWaitsBeneathANativeWindowWithTheKeyboard) {
     ExpectAnswer(p.Finish(), "CLOSED");
     x.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(KWinWayland, KWinWaylandNative, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return i.param ? "FullScreen" : "Maximized";
+                         });
 
 } // namespace
