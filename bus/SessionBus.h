@@ -65,10 +65,11 @@ private:
     void Close();
     bool Pending() const;
 
-    std::string address_;
-    bool accessibilityOnly_;
+    // The compositor's word on rest; a new "active again" watch after a rest.
     unsigned Rested(bool rested);
 
+    std::string address_;
+    bool accessibilityOnly_;
     bool compositorIdle_;
     bool asked_ = false, authenticated_ = false;
     int fd_ = -1;

@@ -838,6 +838,32 @@ INSTANTIATE_TEST_SUITE_P(Pace, GnomeShellNativeTyping,
                              return std::string(i.param.name);
                          });
 
+// The person has rested in their native window when the agent asks: the
+// shell's idle time says so at start, and the dialog takes the keyboard.
+TEST_F(GnomeShellOnWayland, ANativeWindowAtRestLetsTheDialogTakeTheKeyboard) {
+    XClient x(shell->Name());
+    NativePerson person(shell->SessionEnvironment());
+    ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
+    // The person sits back: more than a second without input.
+    std::this_thread::sleep_for(1500ms);
+    Program p(RemindRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
+    Window dialog = x.Await(XClient::ByClass("OrvUI"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "OrvUI"; }, kEventBound, &p))
+        << "the dialog did not take the keyboard from a person at rest";
+    auto keyboard = Clock::now();
+    EXPECT_NE(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    EXPECT_FALSE(x.Urgent(dialog)) << "a dialog for a person at rest asked for attention";
+    // Answered as the other tests here do, through X with the pointer over it:
+    // a key from the shell's virtual keyboard now gives the keyboard back to
+    // the native window (measured; see docs/desktops.md).
+    Geometry g = x.Geom(dialog);
+    x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
+    x.PressKey("Escape");
+    ExpectAnswer(p.Finish(), "CLOSED");
+}
+
 // The person presents from a native full-screen window, a key now and then:
 // the shell tells an X client nothing about a native window's full screen,
 // so the dialog waits as for typing. While they present, their window stays
