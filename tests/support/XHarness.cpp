@@ -841,6 +841,8 @@ std::vector<std::pair<std::string, std::string>> KWinWayland::SessionEnvironment
 
 KWinWayland::~KWinWayland() {
     Terminate(pid_, true);
+    // As GnomeShellWayland's: a native program of the person's starts the portals.
+    RunTool({"fusermount3", "-u", "-z", home_.Path() + "/run/doc"}, "");
 }
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o) {
