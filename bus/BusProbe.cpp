@@ -41,6 +41,11 @@ public:
         for (int i = 0; i < 4; i++)
             bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
     }
+    void U64(uint64 v) {
+        Align(8);
+        for (int i = 0; i < 8; i++)
+            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    }
     void Str(const std::string &s) {
         U32(static_cast<uint32>(s.size()));
         bytes += s;
@@ -96,6 +101,13 @@ public:
         v = bigEndian ? (uint32{p[0]} << 24 | uint32{p[1]} << 16 | uint32{p[2]} << 8 | p[3])
                       : (uint32{p[3]} << 24 | uint32{p[2]} << 16 | uint32{p[1]} << 8 | p[0]);
         at += 4;
+        return true;
+    }
+    bool U64(uint64 &v) {
+        uint32 first = 0, second = 0;
+        if (!Align(8) || !U32(first) || !U32(second))
+            return false;
+        v = bigEndian ? (uint64{first} << 32 | second) : (uint64{second} << 32 | first);
         return true;
     }
     // A string of length len and its NUL.
@@ -268,6 +280,10 @@ bool ReadValue(Reader &r, const std::string &sig, BusValue &out, int variants = 
         if (!r.U32(v.number))
             return false;
         v.type = 'u';
+    } else if (sig == "t") {
+        if (!r.U64(v.wide))
+            return false;
+        v.type = 't';
     } else if (sig == "s") {
         if (!r.Str(v.text))
             return false;
@@ -325,7 +341,7 @@ void ReadBody(Reader &r, BusMessage &out) {
     const std::string &sig = out.signature;
     BusValue value;
     std::string text;
-    if (sig == "s" || sig == "v") {
+    if (sig == "s" || sig == "u" || sig == "t" || sig == "v") {
         if (ReadValue(r, sig, value))
             out.value = value;
     } else if (sig == "ssv") {
@@ -458,12 +474,11 @@ int64 ParseBusMessage(const uint8 *data, std::size_t size, BusMessage &out) {
     return static_cast<int64>(total);
 }
 
-std::string MethodCall(uint32 serial, const char *destination, const char *path,
-                       const char *interface, const char *member,
-                       const std::vector<std::string> &args, uint8 flags) {
-    Writer body;
-    for (const std::string &arg : args)
-        body.Str(arg);
+namespace {
+
+std::string Call(uint32 serial, const char *destination, const char *path, const char *interface,
+                 const char *member, const std::string &signature, const Writer &body,
+                 uint8 flags) {
     Writer m;
     m.U8('l');
     m.U8(cMethodCall);
@@ -477,13 +492,32 @@ std::string MethodCall(uint32 serial, const char *destination, const char *path,
     m.Field(2, "s", interface);
     m.Field(3, "s", member);
     m.Field(6, "s", destination);
-    if (!args.empty())
-        m.Field(8, "g", std::string(args.size(), 's'));
+    if (!signature.empty())
+        m.Field(8, "g", signature);
     uint32 fieldsLength = static_cast<uint32>(m.bytes.size() - fieldsStart);
     for (int i = 0; i < 4; i++)
         m.bytes[12 + i] = static_cast<char>((fieldsLength >> (8 * i)) & 0xff);
     m.Align(8);
     return m.bytes + body.bytes;
+}
+
+} // namespace
+
+std::string MethodCall(uint32 serial, const char *destination, const char *path,
+                       const char *interface, const char *member,
+                       const std::vector<std::string> &args, uint8 flags) {
+    Writer body;
+    for (const std::string &arg : args)
+        body.Str(arg);
+    return Call(serial, destination, path, interface, member, std::string(args.size(), 's'), body,
+                flags);
+}
+
+std::string MethodCallWide(uint32 serial, const char *destination, const char *path,
+                           const char *interface, const char *member, uint64 arg, uint8 flags) {
+    Writer body;
+    body.U64(arg);
+    return Call(serial, destination, path, interface, member, "t", body, flags);
 }
 
 std::string AuthExternal(uint32 uid) {

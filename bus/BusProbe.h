@@ -25,21 +25,24 @@ bool ParseUnixBusAddress(const char *address, UnixBusAddress &out);
 // Every usable unix entry, in order: a stale first one must not hide the next.
 std::vector<UnixBusAddress> ParseUnixBusAddresses(const char *address);
 
-// A basic value read from a body: 'b', 'u' or 's' in type, 0 for none kept.
+// A basic value read from a body: 'b', 'u', 't' or 's' in type, 0 for none kept.
 struct BusValue {
     char type = 0;
     bool boolean = false;
     uint32 number = 0;
     std::string text;
+    uint64 wide = 0; // 't'
+
     bool operator==(const BusValue &o) const {
-        return type == o.type && boolean == o.boolean && number == o.number && text == o.text;
+        return type == o.type && boolean == o.boolean && number == o.number && wide == o.wide &&
+               text == o.text;
     }
 };
 
 constexpr uint8 cMethodCall = 1, cMethodReturn = 2, cError = 3, cSignal = 4;
 
-// One message, as far as the client reads it. Bodies read: "s", "v" (nested
-// variants unwrapped down to a basic value), "ssv" and "sa{sv}as".
+// One message, as far as the client reads it. Bodies read: "s", "u", "t", "v"
+// (nested variants unwrapped down to a basic value), "ssv" and "sa{sv}as".
 struct BusMessage {
     uint8 type = 0;
     uint32 serial = 0;
@@ -58,6 +61,9 @@ int64 ParseBusMessage(const uint8 *data, std::size_t size, BusMessage &out);
 std::string MethodCall(uint32 serial, const char *destination, const char *path,
                        const char *interface, const char *member,
                        const std::vector<std::string> &args = {}, uint8 flags = 0);
+// A method call with one unsigned 64-bit argument.
+std::string MethodCallWide(uint32 serial, const char *destination, const char *path,
+                           const char *interface, const char *member, uint64 arg, uint8 flags = 0);
 // The EXTERNAL authentication line for a user id, NUL byte first.
 std::string AuthExternal(uint32 uid);
 

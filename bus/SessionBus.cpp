@@ -2,6 +2,7 @@
 
 #include "bus/BusProbe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +18,8 @@ namespace {
 constexpr uint8 cNoReply = 1, cNoAutoStart = 2;
 constexpr uint32 cHello = 1, cEnabled = 2, cReader = 3, cAddress = 4, cInhibited = 5;
 constexpr uint32 cReadOne = 6, cRead = 10, cAddMatch = 14; // four settings each
-constexpr unsigned cAccessibilityQuestions = 0x7, cAllQuestions = 0xff;
+constexpr uint32 cIdleWatch = 20, cActiveWatch = 21, cIdletime = 22, cLater = 32;
+constexpr unsigned cAccessibilityQuestions = 0x7, cAllQuestions = 0xff, cIdleQuestion = 0x100;
 // Past this, what arrives is not what we asked for.
 constexpr std::size_t cMaxBuffered = 1 << 20;
 
@@ -27,6 +29,8 @@ constexpr const char *cPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char *cPortalSettings = "org.freedesktop.portal.Settings";
 constexpr const char *cNotifications = "org.freedesktop.Notifications";
 constexpr const char *cNotificationsPath = "/org/freedesktop/Notifications";
+constexpr const char *cIdleMonitor = "org.gnome.Mutter.IdleMonitor";
+constexpr const char *cIdleMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
 
 struct Setting {
     const char *space, *key;
@@ -80,7 +84,12 @@ unsigned SetSetting(SessionFacts &f, int i, const BusValue &v) {
     return changed ? Bit(cSettings[i].kind) : 0;
 }
 
-std::string Questions(bool accessibilityOnly) {
+std::string AddActiveWatch(uint32 serial) {
+    return MethodCall(serial, cIdleMonitor, cIdleMonitorPath, cIdleMonitor, "AddUserActiveWatch",
+                      {}, cNoAutoStart);
+}
+
+std::string Questions(bool accessibilityOnly, bool compositorIdle) {
     std::string out = MethodCall(cHello, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                  "org.freedesktop.DBus", "Hello");
     // A launcher or notification daemon not running means "nobody said", not "start it".
@@ -117,6 +126,15 @@ std::string Questions(bool accessibilityOnly) {
     for (const std::string &match : matches)
         out += MethodCall(serial++, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                           "org.freedesktop.DBus", "AddMatch", {match}, cNoReply);
+    if (!compositorIdle)
+        return out;
+    // The watches first, then the idle time: input after it is not missed.
+    // Their signals come to us alone, so no match is needed.
+    out += MethodCallWide(cIdleWatch, cIdleMonitor, cIdleMonitorPath, cIdleMonitor, "AddIdleWatch",
+                          static_cast<uint64>(cRestMs), cNoAutoStart);
+    out += AddActiveWatch(cActiveWatch);
+    out += MethodCall(cIdletime, cIdleMonitor, cIdleMonitorPath, cIdleMonitor, "GetIdletime", {},
+                      cNoAutoStart);
     return out;
 }
 
@@ -138,8 +156,11 @@ std::string AddressValue(const std::string &path) {
 
 } // namespace
 
-Session::Session(std::string address, bool accessibilityOnly)
-    : address_(std::move(address)), accessibilityOnly_(accessibilityOnly) {}
+Session::Session(std::string address, bool accessibilityOnly, bool compositorIdle)
+    : address_(std::move(address)), accessibilityOnly_(accessibilityOnly),
+      compositorIdle_(compositorIdle && !accessibilityOnly), nextSerial_(cLater) {
+    facts_.wayland = compositorIdle_;
+}
 
 Session::~Session() {
     Close();
@@ -184,8 +205,12 @@ const SessionFacts &Session::Ask(int timeoutMs) {
         return facts_;
     // The bus compares the user id we name with the socket's peer, which is
     // the effective one. BEGIN and the questions follow at once, unanswered.
-    out_ = AuthExternal(geteuid()) + "BEGIN\r\n" + Questions(accessibilityOnly_);
+    out_ = AuthExternal(geteuid()) + "BEGIN\r\n" + Questions(accessibilityOnly_, compositorIdle_);
     waiting_ = accessibilityOnly_ ? cAccessibilityQuestions : cAllQuestions;
+    if (compositorIdle_) {
+        waiting_ |= cIdleQuestion;
+        activeAsked_ = true;
+    }
     if (!Flush())
         Close();
     while (fd_ >= 0 && Pending()) {
@@ -217,7 +242,7 @@ void Session::OnReadable() {
     if (fd_ < 0)
         return;
     unsigned changed = Read(true);
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 4; i++)
         if ((changed & (1u << i)) && listeners_[i])
             listeners_[i](facts_);
 }
@@ -268,6 +293,19 @@ unsigned Session::Read(bool late) {
     return changed;
 }
 
+unsigned Session::Rested(bool rested) {
+    unsigned changed = Update(facts_.compositorRested, rested) ? Bit(Change::Rest) : 0;
+    // "Active again" fires once: rested, the next input needs a new one. Input
+    // in the moment before the compositor has it is seen at the next rest.
+    if (rested && activeWatches_.empty() && !activeAsked_ && fd_ >= 0) {
+        activeAsked_ = true;
+        out_ += AddActiveWatch(nextSerial_++);
+        if (!Flush())
+            out_.clear(); // the connection is gone: the next read says so
+    }
+    return changed;
+}
+
 unsigned Session::Apply(const BusMessage &m, bool late) {
     unsigned changed = 0;
     if (m.type == cMethodReturn || m.type == cError) {
@@ -302,6 +340,27 @@ unsigned Session::Apply(const BusMessage &m, bool late) {
             bool has = ok && m.value.type == cSettings[i].type;
             if (has || ((readOneAnswered_ & readAnswered_) & (1u << i)))
                 waiting_ &= ~(1u << (4 + i));
+        } else if (s == cIdleWatch) {
+            if (ok && m.value.type == 'u')
+                idleWatch_ = m.value.number;
+        } else if (s == cActiveWatch || s >= cLater) {
+            activeAsked_ = false;
+            if (ok && m.value.type == 'u')
+                activeWatches_.push_back(m.value.number);
+        } else if (s == cIdletime) {
+            waiting_ &= ~cIdleQuestion;
+            if (ok && m.value.type == 't')
+                changed |= Rested(m.value.wide >= static_cast<uint64>(cRestMs));
+        }
+    } else if (m.type == cSignal && compositorIdle_ && m.interface == cIdleMonitor &&
+               m.member == "WatchFired" && m.path == cIdleMonitorPath && m.value.type == 'u') {
+        uint32 id = m.value.number;
+        auto active = std::find(activeWatches_.begin(), activeWatches_.end(), id);
+        if (idleWatch_ == id) {
+            changed |= Rested(true);
+        } else if (active != activeWatches_.end()) {
+            activeWatches_.erase(active);
+            changed |= Rested(false);
         }
     } else if (m.type == cSignal) {
         if (m.interface == cProperties && m.member == "PropertiesChanged" &&
@@ -340,9 +399,16 @@ std::string SessionAddress() {
     return "unix:path=" + AddressValue(std::string(runtime) + "/bus");
 }
 
+bool WaylandSession(const char *sessionType, const char *waylandDisplay) {
+    if (sessionType && *sessionType)
+        return std::string(sessionType) == "wayland";
+    return waylandDisplay && *waylandDisplay;
+}
+
 namespace {
 Session &Program() {
-    static Session session(SessionAddress());
+    static Session session(SessionAddress(), false,
+                           WaylandSession(getenv("XDG_SESSION_TYPE"), getenv("WAYLAND_DISPLAY")));
     return session;
 }
 } // namespace

@@ -26,9 +26,16 @@ struct SessionFacts {
     std::optional<uint32> contrast;             // 0 normal, 1 high
     std::optional<bool> gnomeHighContrast;      // org.gnome.desktop.a11y.interface high-contrast
     std::optional<bool> gnomeShowBanners;       // org.gnome.desktop.notifications show-banners
+    bool wayland = false; // the session is Wayland's, and the compositor was asked
+    // The person's input has rested (cRestMs), as the compositor counts all of
+    // it (GNOME Shell's org.gnome.Mutter.IdleMonitor); asked on Wayland only.
+    std::optional<bool> compositorRested;
 };
 
-enum class Change { Accessibility, Notifications, Appearance };
+// Long enough that a pause between two words does not count as rest.
+constexpr int32 cRestMs = 1000;
+
+enum class Change { Accessibility, Notifications, Appearance, Rest };
 using Listener = void (*)(const SessionFacts &facts);
 
 // One connection to one bus. The program uses the process-wide one below;
@@ -36,8 +43,10 @@ using Listener = void (*)(const SessionFacts &facts);
 class Session {
 public:
     // address: as in DBUS_SESSION_BUS_ADDRESS. accessibilityOnly: ask only the
-    // accessibility questions and close when done.
-    explicit Session(std::string address, bool accessibilityOnly = false);
+    // accessibility questions and close when done. compositorIdle: follow the
+    // compositor's idle time too (a Wayland session).
+    explicit Session(std::string address, bool accessibilityOnly = false,
+                     bool compositorIdle = false);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -56,19 +65,32 @@ private:
     void Close();
     bool Pending() const;
 
+    // The compositor's word on rest; a new "active again" watch after a rest.
+    unsigned Rested(bool rested);
+
     std::string address_;
     bool accessibilityOnly_;
+    bool compositorIdle_;
     bool asked_ = false, authenticated_ = false;
     int fd_ = -1;
     std::string in_, out_;
     unsigned waiting_ = 0; // one bit per question not yet settled
     unsigned readAnswered_ = 0, readOneAnswered_ = 0;
     SessionFacts facts_;
-    Listener listeners_[3] = {nullptr, nullptr, nullptr};
+    // The compositor's watches: "rested" (lasting) and "active again" (spent
+    // once fired), by the ids it gave.
+    std::optional<uint32> idleWatch_;
+    std::vector<uint32> activeWatches_;
+    bool activeAsked_ = false;
+    uint32 nextSerial_;
+    Listener listeners_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // DBUS_SESSION_BUS_ADDRESS, else systemd's $XDG_RUNTIME_DIR/bus; empty for none.
 std::string SessionAddress();
+// The session says it is Wayland's: XDG_SESSION_TYPE where set, else a
+// WAYLAND_DISPLAY. Either may be null.
+bool WaylandSession(const char *sessionType, const char *waylandDisplay);
 
 // The program's session bus: asks everything at once, pipelined on one
 // connection, within timeoutMs in all; later calls return the same facts.

@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-// Long enough that a pause between two words does not count as rest.
-const int32 cRestMs = 1000;
+using bus::cRestMs;
 
 Display *gDisplay = nullptr;
 Atom gActiveAtom = None, gStateAtom = None, gFullScreenAtom = None;
@@ -38,6 +38,11 @@ bool gMirrored = false;
 bool gDoNotDisturb = false;
 // GNOME's show-banners off, as GSettings has it.
 bool gBannersOff = false;
+// Under XWayland: the compositor's word on rest, and whether any X window has
+// the keyboard (a native window's focus reads as none).
+bool gWayland = false;
+std::optional<bool> gRested;
+bool gXKeyboard = false;
 
 int gRandrEvent = -1;
 int gSyncEvent = -1;
@@ -103,6 +108,7 @@ void LookAtActiveWindow(Display *display) {
     gFullScreen = false;
     gFullScreenAreas.clear();
     gOursActive = active != None && Ours(display, active);
+    gXKeyboard = active != None;
     if (active == None || gOursActive)
         return;
     std::vector<Atom> state;
@@ -183,7 +189,9 @@ void ReleaseWaiting(Display *display) {
     if (PersonBusy())
         return;
     if (PersonTyping()) {
-        ArmRestAlarm(display);
+        // Else the compositor's signal, or the keyboard coming to X, says when.
+        if (busy::WhoSaysRest(gWayland, gRested.has_value(), gXKeyboard) == busy::RestFrom::XServer)
+            ArmRestAlarm(display);
         return;
     }
     auto waiting = std::move(gWaiting);
@@ -200,6 +208,12 @@ void OnNotifications(const bus::SessionFacts &facts) {
 
 void OnBanners(bool shown) {
     gBannersOff = !shown;
+    if (gDisplay)
+        ReleaseWaiting(gDisplay);
+}
+
+void OnRest(const bus::SessionFacts &facts) {
+    gRested = facts.compositorRested;
     if (gDisplay)
         ReleaseWaiting(gDisplay);
 }
@@ -269,6 +283,9 @@ void WatchThePerson(Widget shell, const bus::SessionFacts &facts) {
     gDisplay = display;
     gDoNotDisturb = busy::DoNotDisturb(facts);
     bus::SetListener(bus::Change::Notifications, OnNotifications);
+    gWayland = facts.wayland;
+    gRested = facts.compositorRested;
+    bus::SetListener(bus::Change::Rest, OnRest);
     gActiveAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     gStateAtom = XInternAtom(display, "_NET_WM_STATE", False);
     gFullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -305,7 +322,20 @@ bool PersonBusy() {
 }
 
 bool PersonTyping() {
-    return gDisplay && !gOursActive && IdleMs(gDisplay) < cRestMs;
+    if (!gDisplay || gOursActive)
+        return false;
+    switch (busy::WhoSaysRest(gWayland, gRested.has_value(), gXKeyboard)) {
+    case busy::RestFrom::Compositor:
+        return !*gRested;
+    case busy::RestFrom::Nobody:
+        return true;
+    default:
+        return IdleMs(gDisplay) < cRestMs;
+    }
+}
+
+bool KeyboardInNativeWindow() {
+    return gDisplay && gWayland && !gXKeyboard;
 }
 
 ScreenArea QuietDialogArea(Display *display, Screen *screen) {
@@ -332,6 +362,16 @@ ScreenArea Area(const Crtc &c) {
 }
 
 } // namespace
+
+RestFrom WhoSaysRest(bool wayland, bool compositorAnswers, bool xKeyboard) {
+    if (!wayland)
+        return RestFrom::XServer;
+    // It sees the input to native windows and to XWayland's alike.
+    if (compositorAnswers)
+        return RestFrom::Compositor;
+    // XWayland counts only what reaches its own windows.
+    return xKeyboard ? RestFrom::XServer : RestFrom::Nobody;
+}
 
 bool Mirrored(const std::vector<Crtc> &crtcs) {
     for (size_t i = 0; i < crtcs.size(); i++) {

@@ -23,8 +23,13 @@ void WatchThePerson(Widget shell, const bus::SessionFacts &facts);
 // desktop's do-not-disturb is on.
 bool PersonBusy();
 // Input within the last second, while no window of ours has the keyboard;
-// never where the server keeps no idle time.
+// never where the server keeps no idle time. On Wayland the compositor counts
+// the input; where it cannot be asked and the keyboard is in no X window, the
+// keyboard is the person's.
 bool PersonTyping();
+// On Wayland no X window has the keyboard: a native window has it, whose full
+// screen no X client can see.
+bool KeyboardInNativeWindow();
 // Where a dialog opens: the pointer's monitor, unless a full-screen window
 // with the keyboard covers it and some monitor is free of one.
 ScreenArea QuietDialogArea(Display *display, Screen *screen);
@@ -37,6 +42,11 @@ void CallWhenFree(Display *display, Window w, WhenFree call);
 
 // The pure rules, for the unit tests.
 namespace busy {
+// Who tells whether the person is typing: the X server's idle time, the
+// compositor's, or nobody (then they are, until the keyboard comes to X).
+enum class RestFrom { XServer, Compositor, Nobody };
+// xKeyboard: an X window has the keyboard, as the root's active window says.
+RestFrom WhoSaysRest(bool wayland, bool compositorAnswers, bool xKeyboard);
 struct Crtc {
     int x = 0, y = 0, width = 0, height = 0;
     int outputs = 0; // lit outputs showing it

@@ -279,13 +279,15 @@ void SetWindowManners(Widget shell) {
     SetAtoms(display, w, "_NET_WM_WINDOW_TYPE", type, 1);
     // Busy: neither above a full-screen window nor with the keyboard; typing:
     // above, but without the keyboard. Either way it asks for attention. Only
-    // a window manager that speaks EWMH acts on any of it.
+    // a window manager that speaks EWMH acts on any of it. A native window's
+    // full screen is out of sight: beneath whatever has the keyboard there.
     const bool ewmh = EwmhWindowManager(display);
     const bool busy = ewmh && PersonBusy();
     const bool quiet = ewmh && (busy || PersonTyping());
+    const bool beneath = busy || (quiet && KeyboardInNativeWindow());
     const char *state[3];
     int states = 0;
-    if (!busy)
+    if (!beneath)
         state[states++] = "_NET_WM_STATE_ABOVE";
     if (quiet)
         state[states++] = "_NET_WM_STATE_DEMANDS_ATTENTION";

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int64 n = bus::ParseBusMessage(data, size, m);
     if (n < -1 || (n > 0 && static_cast<std::size_t>(n) > size))
         __builtin_trap();
-    if (m.HasValue() && m.signature != "v" && m.signature != "s" && m.signature != "ssv")
+    if (m.HasValue() && m.signature != "v" && m.signature != "s" && m.signature != "ssv" &&
+        m.signature != "u" && m.signature != "t")
         __builtin_trap();
     if (!m.properties.empty() && m.signature != "sa{sv}as")
         __builtin_trap();

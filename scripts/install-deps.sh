@@ -15,7 +15,7 @@ packages=(
   xfwm4 mutter icewm i3-wm twm weston xwayland dbus dbus-x11
   libatk1.0-dev libatk-bridge2.0-dev libglib2.0-dev at-spi2-core libatspi2.0-dev orca
   kwin-x11 kwin-style-breeze marco mate-settings-daemon-common muffin cinnamon-settings-daemon
-  gnome-shell python3-dbusmock kwin-wayland
+  gnome-shell python3-dbusmock kwin-wayland python3-gi gir1.2-gtk-3.0
   xsettingsd xdg-desktop-portal xdg-desktop-portal-gtk libglib2.0-bin gsettings-desktop-schemas
   xfonts-base xfonts-75dpi xfonts-100dpi xfonts-wqy xfonts-intl-chinese fonts-wqy-microhei
   libpango1.0-dev libcairo2-dev

@@ -346,6 +346,60 @@ TEST(BusWire, ReadsChangedPropertiesAndStepsOverOthers) {
     EXPECT_EQ(m.properties[1].second.number, 3u);
 }
 
+// The compositor's idle monitor: a watch's id ("u") and the idle time ("t").
+TEST(BusWire, ReadsNumberBodies) {
+    BusValue id{'u', false, 7, ""}, idle{'t', false, 0, "", 0x1'0000'0002ull};
+    const BodyCase cases[] = {
+        {"AddIdleWatch's id, and WatchFired", "u", [](Wire &b) { b.U32(7); }, id},
+        {"GetIdletime", "t", [](Wire &b) { b.Uint(0x1'0000'0002ull, 8); }, idle},
+    };
+    for (const BodyCase &c : cases)
+        for (bool big : {false, true}) {
+            std::string r = Message(big, cMethodReturn, 3, nullptr, c.signature, c.body);
+            BusMessage m;
+            ASSERT_EQ(Parse(r, m), static_cast<int64>(r.size())) << c.what;
+            EXPECT_EQ(m.value, c.value) << c.what << " big " << big;
+        }
+    // Cut short inside the number: malformed, not a value.
+    std::string r = Message(false, cMethodReturn, 3, nullptr, "t", [](Wire &b) { b.U32(2); });
+    BusMessage m;
+    ASSERT_EQ(Parse(r, m), static_cast<int64>(r.size()));
+    EXPECT_FALSE(m.HasValue());
+}
+
+TEST(BusWire, WritesAWideArgument) {
+    std::string call =
+        MethodCallWide(20, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                       "org.gnome.Mutter.IdleMonitor", "AddIdleWatch", 1000, 2);
+    BusMessage m;
+    ASSERT_EQ(Parse(call, m), static_cast<int64>(call.size()));
+    EXPECT_EQ(m.type, cMethodCall);
+    EXPECT_EQ(call[2], 2) << "no auto-start";
+    EXPECT_EQ(m.serial, 20u);
+    EXPECT_EQ(m.member, "AddIdleWatch");
+    EXPECT_EQ(m.signature, "t");
+    EXPECT_EQ(m.value, (BusValue{'t', false, 0, "", 1000}));
+    // The body is the 8 bytes of the number, little-endian, 8-aligned.
+    EXPECT_EQ(call.substr(call.size() - 8), std::string("\xe8\x03\0\0\0\0\0\0", 8));
+}
+
+struct SessionTypeCase {
+    const char *type, *display;
+    bool wayland;
+};
+
+TEST(BusWire, TellsAWaylandSessionFromItsOwnWord) {
+    const SessionTypeCase cases[] = {
+        {"wayland", nullptr, true},   {"wayland", "", true},
+        {"x11", "wayland-0", false},  {"tty", nullptr, false},
+        {nullptr, "wayland-0", true}, {"", "wayland-0", true},
+        {nullptr, nullptr, false},    {"", "", false},
+    };
+    for (const SessionTypeCase &c : cases)
+        EXPECT_EQ(WaylandSession(c.type, c.display), c.wayland)
+            << (c.type ? c.type : "(unset)") << " " << (c.display ? c.display : "(unset)");
+}
+
 TEST(BusWire, ListsEveryUnixAddressInOrder) {
     std::vector<UnixBusAddress> all = ParseUnixBusAddresses(
         "unix:path=/tmp/stale;tcp:host=x,port=1;unix:abstract=/tmp/b,guid=1;unix:guid=2");

@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string cNotifications = std::string(ORV_BUS_TEST_DIR) + "/notifications.py";
 const std::string cPortal = std::string(ORV_BUS_TEST_DIR) + "/portal.py";
+const std::string cIdleMonitor = std::string(ORV_BUS_TEST_DIR) + "/idlemonitor.py";
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -165,7 +166,7 @@ struct Heard {
     int calls = 0;
     SessionFacts facts;
 };
-Heard gHeard[3];
+Heard gHeard[4];
 void HeardAccessibility(const SessionFacts &f) {
     gHeard[0].calls++;
     gHeard[0].facts = f;
@@ -178,6 +179,10 @@ void HeardAppearance(const SessionFacts &f) {
     gHeard[2].calls++;
     gHeard[2].facts = f;
 }
+void HeardRest(const SessionFacts &f) {
+    gHeard[3].calls++;
+    gHeard[3].facts = f;
+}
 
 void Listen(Session &s) {
     for (Heard &h : gHeard)
@@ -185,6 +190,7 @@ void Listen(Session &s) {
     s.SetListener(Change::Accessibility, HeardAccessibility);
     s.SetListener(Change::Notifications, HeardNotifications);
     s.SetListener(Change::Appearance, HeardAppearance);
+    s.SetListener(Change::Rest, HeardRest);
 }
 
 // Serves the watch as the dialogs' loop does, until the listener of that kind
@@ -363,6 +369,79 @@ TEST(SessionBus, RepliesAfterTheDeadlineAreAppliedAsAChange) {
     EXPECT_TRUE(gHeard[0].facts.answered);
     EXPECT_TRUE(gHeard[0].facts.a11yEnabled);
     EXPECT_EQ(s.Ask(300).a11yBusAddress, "unix:path=/tmp/own-a11y");
+}
+
+// The person at the compositor's idle monitor of the tests' own.
+int Person(const PrivateSessionBus &bus, const std::vector<std::string> &call) {
+    std::vector<std::string> argv{"gdbus",
+                                  "call",
+                                  "--session",
+                                  "-d",
+                                  "org.gnome.Mutter.IdleMonitor",
+                                  "-o",
+                                  "/org/gnome/Mutter/IdleMonitor/Core",
+                                  "-m"};
+    argv.insert(argv.end(), call.begin(), call.end());
+    return RunOnBus(bus, argv);
+}
+
+// On Wayland the compositor's word on rest, as asked, then through its
+// watches: typing, rest, typing again (a new "active again" watch each rest).
+TEST(SessionBus, CompositorRestIsFollowedThroughItsWatches) {
+    struct Case {
+        uint64 idleAtStart;
+        bool rested;
+    };
+    for (const Case &c : {Case{5000, true}, Case{200, false}}) {
+        SCOPED_TRACE(c.idleAtStart);
+        PrivateSessionBus bus;
+        MockService monitor(bus, cIdleMonitor, "org.gnome.Mutter.IdleMonitor",
+                            "{\"idletime\": " + std::to_string(c.idleAtStart) + "}");
+        Session s(bus.Address(), false, true);
+        Listen(s);
+        const SessionFacts &f = s.Ask(5000);
+        EXPECT_TRUE(f.wayland);
+        EXPECT_EQ(f.compositorRested, std::optional<bool>(c.rested));
+        for (int round = 0; round < 2; round++) {
+            if (s.Ask(5000).compositorRested == std::optional<bool>(true)) {
+                ASSERT_EQ(Person(bus, {"org.orv.Test.IdleMonitor.Input"}), 0);
+                ASSERT_TRUE(AwaitChange(s, Change::Rest)) << "typing went unseen, round " << round;
+                EXPECT_EQ(gHeard[3].facts.compositorRested, std::optional<bool>(false));
+            }
+            ASSERT_EQ(Person(bus, {"org.orv.Test.IdleMonitor.Rest", "1000"}), 0);
+            ASSERT_TRUE(AwaitChange(s, Change::Rest)) << "rest went unseen, round " << round;
+            EXPECT_EQ(gHeard[3].facts.compositorRested, std::optional<bool>(true));
+        }
+        EXPECT_EQ(gHeard[0].calls + gHeard[1].calls + gHeard[2].calls, 0);
+    }
+}
+
+// An X11 session asks the compositor nothing, and a Wayland one without it
+// (Plasma's KWin offers no idle time on the bus) has nobody's word, at once.
+TEST(SessionBus, CompositorIdleOnlyOnWaylandAndWhereOffered) {
+    {
+        PrivateSessionBus bus;
+        MockService monitor(bus, cIdleMonitor, "org.gnome.Mutter.IdleMonitor",
+                            R"({"idletime": 5000})");
+        Session s(bus.Address());
+        const SessionFacts &f = s.Ask(5000);
+        EXPECT_TRUE(f.answered);
+        EXPECT_FALSE(f.wayland);
+        EXPECT_FALSE(f.compositorRested.has_value());
+        ASSERT_EQ(RunOnBus(bus, {"sh", "-c",
+                                 "gdbus call --session -d org.gnome.Mutter.IdleMonitor -o "
+                                 "/org/gnome/Mutter/IdleMonitor/Core -m "
+                                 "org.orv.Test.IdleMonitor.Watches | grep -qx '(uint32 0,)'"}),
+                  0)
+            << "an X11 session added watches";
+    }
+    PrivateSessionBus bus;
+    Session s(bus.Address(), false, true);
+    auto start = Clock::now();
+    const SessionFacts &f = s.Ask(20000);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_TRUE(f.answered);
+    EXPECT_FALSE(f.compositorRested.has_value());
 }
 
 } // namespace

@@ -120,4 +120,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Desktops{"EmptyFirst", ":GNOME", true}),
     [](const ::testing::TestParamInfo<Desktops> &info) { return std::string(info.param.name); });
 
+struct RestCase {
+    bool wayland, compositorAnswers, xKeyboard;
+    busy::RestFrom from;
+};
+
+// X11 keeps the server's idle time; under XWayland the compositor sees all
+// input, XWayland only its own windows', and a native window's keyboard
+// nobody's.
+TEST(TypingRule, WhoSaysThePersonRested) {
+    using busy::RestFrom;
+    const RestCase cases[] = {
+        {false, false, false, RestFrom::XServer}, {false, true, true, RestFrom::XServer},
+        {false, true, false, RestFrom::XServer},  {true, true, false, RestFrom::Compositor},
+        {true, true, true, RestFrom::Compositor}, {true, false, true, RestFrom::XServer},
+        {true, false, false, RestFrom::Nobody},
+    };
+    for (const RestCase &c : cases)
+        EXPECT_EQ(busy::WhoSaysRest(c.wayland, c.compositorAnswers, c.xKeyboard), c.from)
+            << "wayland " << c.wayland << " compositor " << c.compositorAnswers << " X keyboard "
+            << c.xKeyboard;
+}
+
 } // namespace

@@ -633,10 +633,178 @@ std::string GnomeShellWayland::FocusedClass() {
 
 GnomeShellWayland::~GnomeShellWayland() {
     Terminate(pid_, true);
+    // A GTK program of the person's starts the portals, and the document
+    // portal's FUSE mount in the runtime folder outlives it for a moment.
+    RunTool({"fusermount3", "-u", "-z", home_.Path() + "/run/doc"}, "");
     if (hadAuthority_)
         setenv("XAUTHORITY", previousAuthority_.c_str(), 1);
     else
         unsetenv("XAUTHORITY");
+}
+
+std::vector<std::pair<std::string, std::string>> GnomeShellWayland::SessionEnvironment() const {
+    std::ifstream f(home_.Path() + "/run/session-bus");
+    std::string bus;
+    std::getline(f, bus);
+    return {{"DBUS_SESSION_BUS_ADDRESS", bus},
+            {"XDG_RUNTIME_DIR", home_.Path() + "/run"},
+            {"WAYLAND_DISPLAY", "wayland-orv"},
+            {"XDG_SESSION_TYPE", "wayland"}};
+}
+
+NativePerson::NativePerson(const std::vector<std::pair<std::string, std::string>> &session) {
+    auto vars = session;
+    // The shell's home is the person's: GTK keeps its files there.
+    std::string home = vars[1].second.substr(0, vars[1].second.rfind('/'));
+    vars.insert(vars.end(), {{"GDK_BACKEND", "wayland"},
+                             {"NO_AT_BRIDGE", "1"},
+                             {"HOME", home},
+                             {"XDG_CONFIG_HOME", home},
+                             {"XDG_CACHE_HOME", home},
+                             {"XDG_DATA_HOME", home}});
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipes for the person's program");
+    int null = DevNull(O_RDWR);
+    pid_ = Spawn({"/usr/bin/python3", ORV_SUPPORT_DIR "/wayland_person.py"},
+                 MergedEnv(vars, {"DISPLAY", "XAUTHORITY"}), toChild[0], fromChild[1],
+                 getenv("ORV_TEST_PERSON_VERBOSE") ? 2 : null);
+    close(null);
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    std::string ready = Await("ready", 30s);
+    if (ready.empty()) {
+        Terminate(pid_);
+        throw std::runtime_error("the person's GTK program did not start on the compositor");
+    }
+    input_ = ready == "ready";
+}
+
+NativePerson::~NativePerson() {
+    Send("quit");
+    close(in_);
+    close(out_);
+    Terminate(pid_);
+}
+
+void NativePerson::Send(const std::string &command) {
+    std::string line = command + "\n";
+    ssize_t n = write(in_, line.data(), line.size());
+    (void)n;
+}
+
+bool NativePerson::ReadLine(std::string &line, std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    for (;;) {
+        std::size_t end = buffer_.find('\n');
+        if (end != std::string::npos) {
+            line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            Note(line);
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char chunk[4096];
+        ssize_t n = read(out_, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+void NativePerson::Note(const std::string &line) {
+    if (line == "active 1") {
+        active_ = true;
+    } else if (line == "active 0") {
+        keyboardLosses_ += active_;
+        active_ = false;
+    } else if (line == "fullscreen 1") {
+        fullScreen_ = true;
+    } else if (line == "fullscreen 0") {
+        fullScreenLosses_ += fullScreen_;
+        fullScreen_ = false;
+    }
+}
+
+std::string NativePerson::Await(const std::string &prefix, std::chrono::milliseconds bound) {
+    auto deadline = Clock::now() + bound;
+    std::string line;
+    while (ReadLine(line,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())))
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return "";
+}
+
+bool NativePerson::Follow(std::chrono::milliseconds bound, const std::function<bool()> &done) {
+    auto deadline = Clock::now() + bound;
+    std::string line;
+    for (;;) {
+        if (done && done())
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        ReadLine(line, std::min(left, std::chrono::milliseconds(100)));
+    }
+}
+
+bool NativePerson::TakeKeyboard() {
+    // A mutter virtual keyboard drops its very first keys while it comes up.
+    Press("Shift_L");
+    Send("click");
+    return Follow(10s, [this] { return active_; });
+}
+
+bool NativePerson::StartTyping(const std::string &text, std::chrono::milliseconds interval,
+                               std::chrono::milliseconds pause) {
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    Send("type " + std::to_string(interval.count()) + " " + std::to_string(pause.count()) + " " +
+         escaped);
+    return !Await("typing", 10s).empty();
+}
+
+bool NativePerson::FinishTyping(std::chrono::seconds bound) {
+    return !Await("typed", bound).empty();
+}
+
+void NativePerson::Press(const std::string &keysymName) {
+    Send("key " + keysymName);
+}
+
+bool NativePerson::SetFullScreen(bool on) {
+    Send(on ? "fullscreen" : "unfullscreen");
+    return Follow(10s, [this, on] { return fullScreen_ == on; });
+}
+
+std::vector<std::string> NativePerson::Keys() {
+    Send("state");
+    std::string line = Await("state ", 10s);
+    std::vector<std::string> keys;
+    std::size_t at = line.find("keys=");
+    if (at == std::string::npos)
+        return keys;
+    std::stringstream list(line.substr(at + 5));
+    std::string key;
+    while (std::getline(list, key, ','))
+        keys.push_back(key);
+    return keys;
+}
+
+std::vector<std::string> NativePerson::KeysOf(const std::string &text) {
+    std::vector<std::string> keys;
+    for (char c : text)
+        keys.push_back(c == ' ' ? "space" : c == '\n' ? "Return" : std::string(1, c));
+    return keys;
 }
 
 KWinWayland::KWinWayland(int width, int height, const XServer *host) {
@@ -652,7 +820,8 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
     std::string displayFile = home_.Path() + "/display";
     // The session program: says which display KWin gave it, then waits.
     std::string session = home_.Write(
-        "session.sh", "#!/bin/sh\necho \"$DISPLAY\" > '" + displayFile + ".new'\nmv '" +
+        "session.sh", "#!/bin/sh\necho \"$DBUS_SESSION_BUS_ADDRESS\" > '" + home_.Path() +
+                          "/run/session-bus'\necho \"$DISPLAY\" > '" + displayFile + ".new'\nmv '" +
                           displayFile + ".new' '" + displayFile + "'\nexec sleep 100000\n");
     chmod(session.c_str(), 0755);
     std::string log = home_.Path() + "/kwin.log";
@@ -687,8 +856,20 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
     XCloseDisplay(dpy);
 }
 
+std::vector<std::pair<std::string, std::string>> KWinWayland::SessionEnvironment() const {
+    std::ifstream f(home_.Path() + "/run/session-bus");
+    std::string bus;
+    std::getline(f, bus);
+    return {{"DBUS_SESSION_BUS_ADDRESS", bus},
+            {"XDG_RUNTIME_DIR", home_.Path() + "/run"},
+            {"WAYLAND_DISPLAY", "wayland-orv"},
+            {"XDG_SESSION_TYPE", "wayland"}};
+}
+
 KWinWayland::~KWinWayland() {
     Terminate(pid_, true);
+    // As GnomeShellWayland's: a native program of the person's starts the portals.
+    RunTool({"fusermount3", "-u", "-z", home_.Path() + "/run/doc"}, "");
 }
 
 std::ostream &operator<<(std::ostream &os, const Outcome &o) {

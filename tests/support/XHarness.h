@@ -139,6 +139,9 @@ public:
     // The WM_CLASS class of the window the shell gives the keyboard, or empty:
     // the X side cannot tell (its focus reads PointerRoot).
     std::string FocusedClass();
+    // What a program of the person's session has: its bus, its runtime folder
+    // and Wayland display, XDG_SESSION_TYPE=wayland.
+    std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;
 
 private:
     // Runs a program on the shell's session bus; its exit status, -1 when it
@@ -151,6 +154,56 @@ private:
     std::string name_;
     std::string previousAuthority_;
     bool hadAuthority_ = false;
+};
+
+// A person at work in a native Wayland program (tests/support/wayland_person.py):
+// a GTK window filling the monitor, with the person's keys and clicks through
+// GNOME Shell's own virtual devices.
+class NativePerson {
+public:
+    // session: the compositor's SessionEnvironment().
+    explicit NativePerson(const std::vector<std::pair<std::string, std::string>> &session);
+    // The compositor drives the person's input (GNOME Shell's remote desktop);
+    // else only the window is there.
+    bool Input() const { return input_; }
+    ~NativePerson();
+    NativePerson(const NativePerson &) = delete;
+    NativePerson &operator=(const NativePerson &) = delete;
+    // Clicks into the window; true once it has the keyboard.
+    bool TakeKeyboard();
+    // Types text at one key per interval, pause more after each blank; true
+    // once the third key is typed.
+    bool StartTyping(const std::string &text, std::chrono::milliseconds interval,
+                     std::chrono::milliseconds pause);
+    // Waits for the last key; true when it was typed.
+    bool FinishTyping(std::chrono::seconds bound);
+    void Press(const std::string &keysymName);
+    bool SetFullScreen(bool on);
+    // The keysym names of the keys the window received, in order.
+    std::vector<std::string> Keys();
+    // As the window last told: it has the keyboard, it is full screen; and
+    // how often it lost the keyboard or full screen since it was started.
+    bool Active() const { return active_; }
+    bool FullScreen() const { return fullScreen_; }
+    int KeyboardLosses() const { return keyboardLosses_; }
+    int FullScreenLosses() const { return fullScreenLosses_; }
+    // Reads what the window tells for a while, or until done() holds.
+    bool Follow(std::chrono::milliseconds bound, const std::function<bool()> &done = nullptr);
+    // The keysym names a text typed is, as the window records them.
+    static std::vector<std::string> KeysOf(const std::string &text);
+
+private:
+    void Send(const std::string &command);
+    // The next line starting with prefix, reading the others as they come;
+    // empty after the bound.
+    std::string Await(const std::string &prefix, std::chrono::milliseconds bound);
+    bool ReadLine(std::string &line, std::chrono::milliseconds bound);
+    void Note(const std::string &line);
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string buffer_;
+    bool input_ = false, active_ = false, fullScreen_ = false;
+    int keyboardLosses_ = 0, fullScreenLosses_ = 0;
 };
 
 // KWin as a Wayland compositor on a virtual framebuffer with XWayland, in a
@@ -166,6 +219,8 @@ public:
     KWinWayland &operator=(const KWinWayland &) = delete;
     // The XWayland display, as KWin hands it to its session program.
     const std::string &Name() const { return name_; }
+    // As GnomeShellWayland's.
+    std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;
 
 private:
     TempDir home_;

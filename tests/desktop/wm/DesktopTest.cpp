@@ -820,6 +820,136 @@ TEST_F(GnomeShellOnWayland, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScre
     x.Close();
 }
 
+// The person works in a native Wayland program, their keys never passing
+// through X, and the dialog runs in their session (its bus and Wayland
+// display): GNOME Shell's idle monitor tells when they rest.
+struct NativeTyping {
+    const char *name;
+    std::chrono::milliseconds pause; // after each blank
+};
+
+void PrintTo(const NativeTyping &t, std::ostream *os) {
+    *os << t.name;
+}
+
+// Three lines, as a person writes them.
+const char kNativeText[] = "the quick brown fox\njumps over the lazy dog\nand types on\n";
+const auto kNativeKeyInterval = 120ms;
+
+class GnomeShellNativeTyping : public GnomeShellOnWayland,
+                               public ::testing::WithParamInterface<NativeTyping> {};
+
+TEST_P(GnomeShellNativeTyping, EveryKeyReachesThePersonAndTheDialogWaitsForRest) {
+    XClient x(shell->Name());
+    NativePerson person(shell->SessionEnvironment());
+    ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
+    ASSERT_TRUE(person.StartTyping(kNativeText, kNativeKeyInterval, GetParam().pause));
+    Program p(RemindRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
+    Window dialog = x.AwaitCreated(XClient::ByClass("OrvUI"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
+        << "the dialog does not ask for attention while the person types";
+    EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    ASSERT_TRUE(person.FinishTyping(60s)) << "the typing did not end";
+    auto stopped = Clock::now();
+    EXPECT_EQ(person.Keys(), NativePerson::KeysOf(kNativeText))
+        << "keys were lost from the person's window";
+    EXPECT_EQ(person.KeyboardLosses(), 0) << "the person's window lost the keyboard mid-typing";
+    EXPECT_TRUE(p.Running() && p.OutputSoFar().empty())
+        << "the dialog answered for the person: " << p.OutputSoFar();
+    // Rest: the dialog asks for the keyboard, which the shell gives.
+    bool focused = person.Follow(10s, [&] { return !person.Active(); }) &&
+                   x.WaitFor([&] { return shell->FocusedClass() == "OrvUI"; }, 5s, &p);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopped);
+    std::cout << "NATIVE-TYPING | GNOME Shell (Wayland) | " << GetParam().name << " | keys "
+              << person.Keys().size() << " of " << NativePerson::KeysOf(kNativeText).size()
+              << " | keyboard to the dialog " << (focused ? std::to_string(took.count()) : "never")
+              << " ms after the last key |" << std::endl;
+    ASSERT_TRUE(focused) << "the dialog never got the keyboard";
+    EXPECT_LE(took, kComesForward) << "the dialog came forward late";
+    std::this_thread::sleep_for(kKeyGuard);
+    person.Press("Escape");
+    ExpectAnswer(p.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pace, GnomeShellNativeTyping,
+                         ::testing::Values(NativeTyping{"straight", 0ms},
+                                           NativeTyping{"pauses", 600ms}),
+                         [](const ::testing::TestParamInfo<NativeTyping> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// The person has rested in their native window when the agent asks: the
+// shell's idle time says so at start, and the dialog takes the keyboard.
+TEST_F(GnomeShellOnWayland, ANativeWindowAtRestLetsTheDialogTakeTheKeyboard) {
+    XClient x(shell->Name());
+    NativePerson person(shell->SessionEnvironment());
+    ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
+    // The person sits back: more than a second without input.
+    std::this_thread::sleep_for(1500ms);
+    Program p(RemindRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
+    Window dialog = x.Await(XClient::ByClass("OrvUI"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return shell->FocusedClass() == "OrvUI"; }, kEventBound, &p))
+        << "the dialog did not take the keyboard from a person at rest";
+    auto keyboard = Clock::now();
+    EXPECT_NE(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    EXPECT_FALSE(x.Urgent(dialog)) << "a dialog for a person at rest asked for attention";
+    // Answered as the other tests here do, through X with the pointer over it:
+    // a key from the shell's virtual keyboard now gives the keyboard back to
+    // the native window (measured; see docs/desktops.md).
+    Geometry g = x.Geom(dialog);
+    x.MovePointer(g.rootX + g.width / 2, g.rootY + 5);
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
+    x.PressKey("Escape");
+    ExpectAnswer(p.Finish(), "CLOSED");
+}
+
+// The person presents from a native full-screen window, a key now and then:
+// the shell tells an X client nothing about a native window's full screen,
+// so the dialog waits as for typing. While they present, their window stays
+// full screen with every key; once they rest, what the shell does is printed.
+TEST_F(GnomeShellOnWayland, ANativeFullScreenWindowKeepsTheScreenWhileThePersonPresents) {
+    XClient x(shell->Name());
+    NativePerson person(shell->SessionEnvironment());
+    ASSERT_TRUE(person.TakeKeyboard()) << "the person's window never got the keyboard";
+    ASSERT_TRUE(person.SetFullScreen(true)) << "the shell did not make the window full screen";
+    const std::string slides = "next slide please next slide please\n";
+    ASSERT_TRUE(person.StartTyping(slides, kNativeKeyInterval, 600ms));
+    Program p(ProgressRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
+    Window dialog = x.AwaitCreated(XClient::ByClass("ORVProgress"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
+        << "the dialog does not ask for attention";
+    // Above, the shell would draw it over the slides (measured).
+    auto states = x.Atoms(dialog, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0)
+        << "the dialog asked to be above the full-screen window";
+    ASSERT_TRUE(person.FinishTyping(60s));
+    EXPECT_EQ(person.Keys(), NativePerson::KeysOf(slides)) << "keys were lost from the slides";
+    EXPECT_EQ(person.KeyboardLosses(), 0) << "the full-screen window lost the keyboard";
+    EXPECT_EQ(person.FullScreenLosses(), 0) << "the window left full screen";
+    EXPECT_TRUE(p.Running() && p.OutputSoFar().empty()) << p.OutputSoFar();
+    // Rest: nothing tells the dialog of the full screen, so it comes forward
+    // as after typing; the shell keeps the window full screen beneath it.
+    bool forward =
+        x.WaitFor([&] { return shell->FocusedClass() == "ORVProgress"; }, kComesForward, &p);
+    person.Follow(500ms);
+    std::cout << "NATIVE-FULLSCREEN | GNOME Shell (Wayland) | while presenting: kept, "
+              << person.Keys().size() << " keys | after a rest: "
+              << (person.FullScreen() ? "full screen" : "left full screen") << ", keyboard to "
+              << (forward ? "the dialog" : shell->FocusedClass()) << " |" << std::endl;
+    EXPECT_TRUE(forward) << "the dialog did not come forward after the rest";
+    EXPECT_TRUE(person.FullScreen()) << "the shell took the window out of full screen";
+    std::string file = ShotFile("gnome_shell_wayland-native-fullscreen");
+    if (!file.empty()) {
+        EXPECT_TRUE(shell->Screenshot(file));
+    }
+    person.SetFullScreen(false);
+    x.SendDeleteWindow(dialog);
+    ExpectAnswer(p.Finish(), "CLOSED");
+}
+
 // KWin on Wayland, X programs through XWayland: the X side sees the focus
 // KWin gives, so the dialog is judged as under the X11 window managers, with
 // the pointer away from it. KWin places the window where it asks.
@@ -855,5 +985,70 @@ TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     ExpectAnswer(p.Finish(), "OK");
     x.Close();
 }
+
+// KWin on Wayland with a native window that has the keyboard, maximized or
+// full screen. KWin tells an
+// X client no idle time (its screen saver's GetSessionIdleTime is not
+// supported on Wayland) and nothing of a native window's full screen, so the
+// dialog opens quietly beneath that window, asking for attention, and waits
+// for the person to come to it (the task bar, Alt+Tab): here the activation a
+// task bar sends. The person's keys cannot be typed here: KWin's fake input is
+// a Wayland protocol that no Debian 12 tool speaks.
+class KWinWaylandNative : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KWinWaylandNative, ADialogWaitsBeneathTheWindowWithTheKeyboard) {
+    const bool fullScreen = GetParam();
+    const std::string file =
+        ShotFile(fullScreen ? "kwin_wayland-native-fullscreen" : "kwin_wayland-native");
+    std::unique_ptr<XServer> host;
+    if (!file.empty())
+        host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
+    std::unique_ptr<KWinWayland> kwin;
+    try {
+        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight, host.get());
+    } catch (const std::exception &e) {
+        GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
+    }
+    XClient x(kwin->Name());
+    NativePerson person(kwin->SessionEnvironment());
+    ASSERT_TRUE(person.Follow(10s, [&] { return person.Active(); }))
+        << "KWin did not give the native window the keyboard";
+    if (fullScreen) {
+        ASSERT_TRUE(person.SetFullScreen(true)) << "KWin did not make the window full screen";
+    }
+    Program p(RemindRequest{}.Bytes(), {kwin->Name(), kwin->SessionEnvironment()});
+    Window dialog = x.Await(XClient::ByClass("OrvUI"), &p);
+    ASSERT_NE(dialog, 0u) << p.Finish();
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
+        << "the dialog does not ask for attention";
+    auto states = x.Atoms(dialog, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0);
+    EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    bool took = x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p);
+    person.Follow(100ms);
+    std::cout << "KWIN-NATIVE | " << (fullScreen ? "full screen" : "maximized") << " | "
+              << (took ? "took the keyboard" : "waits without the keyboard") << " | native window "
+              << (person.Active() ? "keeps" : "lost") << " it |" << std::endl;
+    EXPECT_FALSE(took) << "the dialog took the keyboard from the native window";
+    EXPECT_EQ(person.KeyboardLosses(), 0);
+    EXPECT_EQ(person.FullScreenLosses(), 0) << "the window left full screen";
+    if (host) {
+        EXPECT_EQ(RunTool({"import", "-window", "root", file}, host->Name()), 0);
+    }
+    x.Activate(dialog);
+    ASSERT_TRUE(x.WaitFor([&] { return x.HasFocus(dialog); }, kEventBound, &p))
+        << "KWin did not give the dialog the keyboard on the person's request";
+    auto keyboard = Clock::now();
+    EXPECT_TRUE(x.WaitFor([&] { return !x.Urgent(dialog); }, kEventBound, &p));
+    std::this_thread::sleep_until(keyboard + kKeyGuard);
+    x.PressKey("Escape");
+    ExpectAnswer(p.Finish(), "CLOSED");
+    x.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(KWinWayland, KWinWaylandNative, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return i.param ? "FullScreen" : "Maximized";
+                         });
 
 } // namespace
