@@ -2,12 +2,12 @@
 
 #include "desktop/ErrorTrap.h"
 
+#include "desktop/DesktopState.h"
+
 namespace {
 
-bool gCaught = false;
-
 int Catch(Display *, XErrorEvent *) {
-    gCaught = true;
+    gDesktop.errorCaught = true;
     return 0;
 }
 
@@ -15,7 +15,7 @@ int Catch(Display *, XErrorEvent *) {
 
 ErrorTrap::ErrorTrap(Display *display) : display_(display) {
     XSync(display_, False);
-    gCaught = false;
+    gDesktop.errorCaught = false;
     previous_ = XSetErrorHandler(Catch);
 }
 
@@ -26,5 +26,5 @@ ErrorTrap::~ErrorTrap() {
 
 bool ErrorTrap::Caught() {
     XSync(display_, False);
-    return gCaught;
+    return gDesktop.errorCaught;
 }

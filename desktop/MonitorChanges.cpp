@@ -2,6 +2,7 @@
 
 #include "desktop/MonitorChanges.h"
 
+#include "desktop/DesktopState.h"
 #include "desktop/ErrorTrap.h"
 #include "desktop/Monitors.h"
 #include "desktop/WindowManners.h"
@@ -15,19 +16,6 @@ namespace {
 // A monitor unplugged comes as a burst of notices, and the window manager
 // moves its windows in answer to the same notices: look once both are done.
 const unsigned long cSettleMs = 200;
-
-struct Kept {
-    Window window;
-    PlaceShell place;
-    bool askedInView; // asked onto the workspace in view since the last change
-};
-
-Display *gDisplay = nullptr;
-std::vector<Kept> gKept;
-XtIntervalId gPending = 0;
-// Others follow the same notices.
-XtEventDispatchProc gPreviousScreen = nullptr, gPreviousRandr = nullptr;
-int gRandrEvent = 0;
 
 // The frame a window manager put around the window, or the window itself,
 // viewable or not.
@@ -65,10 +53,11 @@ bool Inside(const ScreenArea &inner, const ScreenArea &outer) {
 void CheckKeptWindows(XtPointer, XtIntervalId *);
 
 void CheckLater() {
-    if (gPending)
-        XtRemoveTimeOut(gPending);
-    gPending = XtAppAddTimeOut(XtDisplayToApplicationContext(gDisplay), cSettleMs, CheckKeptWindows,
-                               nullptr);
+    if (gDesktop.monitors.pending)
+        XtRemoveTimeOut(gDesktop.monitors.pending);
+    gDesktop.monitors.pending =
+        XtAppAddTimeOut(XtDisplayToApplicationContext(gDesktop.monitors.display), cSettleMs,
+                        CheckKeptWindows, nullptr);
 }
 
 bool Mapped(Display *display, Window w) {
@@ -78,13 +67,13 @@ bool Mapped(Display *display, Window w) {
 }
 
 void CheckKeptWindows(XtPointer, XtIntervalId *) {
-    gPending = 0;
+    gDesktop.monitors.pending = 0;
     bool again = false;
-    Display *display = gDisplay;
+    Display *display = gDesktop.monitors.display;
     std::vector<ScreenArea> monitors = MonitorAreas(display, DefaultScreenOfDisplay(display));
     // Keyed by the window: the preview may be gone by now.
-    std::vector<Kept> still;
-    for (Kept kept : gKept) {
+    std::vector<DesktopState::Kept> still;
+    for (DesktopState::Kept kept : gDesktop.monitors.kept) {
         Widget shell = XtWindowToWidget(display, kept.window);
         if (!shell)
             continue;
@@ -107,7 +96,7 @@ void CheckKeptWindows(XtPointer, XtIntervalId *) {
         }
         still.push_back(kept);
     }
-    gKept = still;
+    gDesktop.monitors.kept = still;
     // Once moved, it may still stand where the monitor was.
     if (again)
         CheckLater();
@@ -117,13 +106,15 @@ void CheckKeptWindows(XtPointer, XtIntervalId *) {
 Boolean OnRandrNotice(XEvent *event) {
     // Xlib's idea of the screen size follows the notice only through this.
     XRRUpdateConfiguration(event);
-    if (gDisplay && !gKept.empty()) {
-        for (Kept &kept : gKept)
+    if (gDesktop.monitors.display && !gDesktop.monitors.kept.empty()) {
+        for (DesktopState::Kept &kept : gDesktop.monitors.kept)
             kept.askedInView = false;
         CheckLater();
     }
     XtEventDispatchProc previous =
-        event->type == gRandrEvent + RRScreenChangeNotify ? gPreviousScreen : gPreviousRandr;
+        event->type == gDesktop.monitors.randrEvent + RRScreenChangeNotify
+            ? gDesktop.monitors.previousScreen
+            : gDesktop.monitors.previousRandr;
     if (previous)
         previous(event);
     return True;
@@ -133,20 +124,21 @@ Boolean OnRandrNotice(XEvent *event) {
 
 void KeepOnAMonitor(Widget shell, PlaceShell place) {
     Display *display = XtDisplay(shell);
-    if (!gDisplay) {
+    if (!gDesktop.monitors.display) {
         int eventBase = 0, errorBase = 0;
         if (!XRRQueryExtension(display, &eventBase, &errorBase))
             return;
-        gDisplay = display;
+        gDesktop.monitors.display = display;
         XRRSelectInput(display, DefaultRootWindow(display),
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
                            RROutputChangeNotifyMask);
-        gRandrEvent = eventBase;
-        gPreviousScreen =
+        gDesktop.monitors.randrEvent = eventBase;
+        gDesktop.monitors.previousScreen =
             XtSetEventDispatcher(display, eventBase + RRScreenChangeNotify, OnRandrNotice);
-        gPreviousRandr = XtSetEventDispatcher(display, eventBase + RRNotify, OnRandrNotice);
+        gDesktop.monitors.previousRandr =
+            XtSetEventDispatcher(display, eventBase + RRNotify, OnRandrNotice);
     }
-    if (display != gDisplay)
+    if (display != gDesktop.monitors.display)
         return;
-    gKept.push_back({XtWindow(shell), place, false});
+    gDesktop.monitors.kept.push_back({XtWindow(shell), place, false});
 }

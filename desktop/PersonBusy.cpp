@@ -4,6 +4,7 @@
 #include "desktop/PersonBusy.h"
 
 #include "core/Integers.h"
+#include "desktop/DesktopState.h"
 #include "desktop/ErrorTrap.h"
 #include "gsettings/GnomeSettings.h"
 
@@ -21,39 +22,6 @@
 namespace {
 
 using bus::cRestMs;
-
-Display *gDisplay = nullptr;
-Atom gActiveAtom = None, gStateAtom = None, gFullScreenAtom = None;
-
-// The other program's window that had the keyboard when last looked at, and
-// whose state is followed.
-Window gWatched = None;
-bool gFullScreen = false;
-// One of the dialog's own windows has the keyboard: input is the person
-// answering it (a key that opens the preview), not typing elsewhere.
-bool gOursActive = false;
-// Where it is: the monitors it covers are busy.
-std::vector<ScreenArea> gFullScreenAreas;
-bool gMirrored = false;
-bool gDoNotDisturb = false;
-// GNOME's show-banners off, as GSettings has it.
-bool gBannersOff = false;
-// Under XWayland: the compositor's word on rest, and whether any X window has
-// the keyboard (a native window's focus reads as none).
-bool gWayland = false;
-std::optional<bool> gRested;
-bool gXKeyboard = false;
-
-int gRandrEvent = -1;
-int gSyncEvent = -1;
-XSyncCounter gIdle = None;
-XSyncAlarm gAlarm = None;
-
-XtEventDispatchProc gPreviousProperty = nullptr;
-XtEventDispatchProc gPreviousScreen = nullptr, gPreviousRandr = nullptr;
-XtEventDispatchProc gPreviousAlarm = nullptr;
-
-std::vector<std::pair<Window, WhenFree>> gWaiting;
 
 std::vector<Atom> AtomList(Display *display, Window w, Atom property) {
     std::vector<Atom> atoms;
@@ -77,8 +45,8 @@ Window ActiveWindow(Display *display) {
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
     Window active = None;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), gActiveAtom, 0, 1, False, XA_WINDOW,
-                           &type, &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), gDesktop.busy.activeAtom, 0, 1,
+                           False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
         type == XA_WINDOW && format == 32 && items == 1)
         active = static_cast<Window>(reinterpret_cast<unsigned long *>(data)[0]);
     if (data)
@@ -99,17 +67,17 @@ bool Ours(Display *display, Window w) {
 
 void LookAtActiveWindow(Display *display) {
     Window active = ActiveWindow(display);
-    if (active != gWatched && gWatched != None) {
-        Window old = gWatched;
+    if (active != gDesktop.busy.watched && gDesktop.busy.watched != None) {
+        Window old = gDesktop.busy.watched;
         ErrorTrap trap(display);
         XSelectInput(display, old, NoEventMask);
     }
-    gWatched = None;
-    gFullScreen = false;
-    gFullScreenAreas.clear();
-    gOursActive = active != None && Ours(display, active);
-    gXKeyboard = active != None;
-    if (active == None || gOursActive)
+    gDesktop.busy.watched = None;
+    gDesktop.busy.fullScreen = false;
+    gDesktop.busy.fullScreenAreas.clear();
+    gDesktop.busy.oursActive = active != None && Ours(display, active);
+    gDesktop.busy.xKeyboard = active != None;
+    if (active == None || gDesktop.busy.oursActive)
         return;
     std::vector<Atom> state;
     XWindowAttributes a{};
@@ -119,7 +87,7 @@ void LookAtActiveWindow(Display *display) {
         // The window may vanish at any moment.
         ErrorTrap trap(display);
         XSelectInput(display, active, PropertyChangeMask);
-        state = AtomList(display, active, gStateAtom);
+        state = AtomList(display, active, gDesktop.busy.stateAtom);
         Window child = None;
         placed = XGetWindowAttributes(display, active, &a) &&
                  XTranslateCoordinates(display, active, DefaultRootWindow(display), 0, 0, &rootX,
@@ -127,16 +95,17 @@ void LookAtActiveWindow(Display *display) {
         if (trap.Caught())
             return;
     }
-    gWatched = active;
-    gFullScreen = std::find(state.begin(), state.end(), gFullScreenAtom) != state.end();
-    if (!gFullScreen || !placed)
+    gDesktop.busy.watched = active;
+    gDesktop.busy.fullScreen =
+        std::find(state.begin(), state.end(), gDesktop.busy.fullScreenAtom) != state.end();
+    if (!gDesktop.busy.fullScreen || !placed)
         return;
-    gFullScreenAreas.push_back({rootX, rootY, a.width, a.height});
+    gDesktop.busy.fullScreenAreas.push_back({rootX, rootY, a.width, a.height});
 }
 
 void LookAtOutputs(Display *display) {
-    gMirrored = false;
-    if (gRandrEvent < 0)
+    gDesktop.busy.mirrored = false;
+    if (gDesktop.busy.randrEvent < 0)
         return;
     XRRScreenResources *resources =
         XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
@@ -153,12 +122,12 @@ void LookAtOutputs(Display *display) {
         XRRFreeCrtcInfo(info);
     }
     XRRFreeScreenResources(resources);
-    gMirrored = busy::Mirrored(crtcs);
+    gDesktop.busy.mirrored = busy::Mirrored(crtcs);
 }
 
 int64 IdleMs(Display *display) {
     XSyncValue value;
-    if (gIdle == None || !XSyncQueryCounter(display, gIdle, &value))
+    if (gDesktop.busy.idle == None || !XSyncQueryCounter(display, gDesktop.busy.idle, &value))
         return cRestMs;
     return (static_cast<int64>(XSyncValueHigh32(value)) << 32) |
            static_cast<uint32>(XSyncValueLow32(value));
@@ -166,93 +135,98 @@ int64 IdleMs(Display *display) {
 
 // The server tells once the idle time reaches a second; no asking meanwhile.
 void ArmRestAlarm(Display *display) {
-    if (gIdle == None || gAlarm != None)
+    if (gDesktop.busy.idle == None || gDesktop.busy.alarm != None)
         return;
     XSyncAlarmAttributes a{};
-    a.trigger.counter = gIdle;
+    a.trigger.counter = gDesktop.busy.idle;
     a.trigger.value_type = XSyncAbsolute;
     XSyncIntToValue(&a.trigger.wait_value, cRestMs);
     // Fires at once should the second have passed meanwhile.
     a.trigger.test_type = XSyncPositiveComparison;
     XSyncIntToValue(&a.delta, 0);
     a.events = True;
-    gAlarm = XSyncCreateAlarm(display,
-                              XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType |
-                                  XSyncCADelta | XSyncCAEvents,
-                              &a);
+    gDesktop.busy.alarm = XSyncCreateAlarm(display,
+                                           XSyncCACounter | XSyncCAValueType | XSyncCAValue |
+                                               XSyncCATestType | XSyncCADelta | XSyncCAEvents,
+                                           &a);
     XFlush(display);
 }
 
 void ReleaseWaiting(Display *display) {
-    if (gWaiting.empty())
+    if (gDesktop.busy.waiting.empty())
         return;
     if (PersonBusy())
         return;
     if (PersonTyping()) {
         // Else the compositor's signal, or the keyboard coming to X, says when.
-        if (busy::WhoSaysRest(gWayland, gRested.has_value(), gXKeyboard) == busy::RestFrom::XServer)
+        if (busy::WhoSaysRest(gDesktop.busy.wayland, gDesktop.busy.rested.has_value(),
+                              gDesktop.busy.xKeyboard) == busy::RestFrom::XServer)
             ArmRestAlarm(display);
         return;
     }
-    auto waiting = std::move(gWaiting);
-    gWaiting.clear();
+    auto waiting = std::move(gDesktop.busy.waiting);
+    gDesktop.busy.waiting.clear();
     for (const auto &entry : waiting)
         entry.second(display, entry.first);
 }
 
 void OnNotifications(const bus::SessionFacts &facts) {
-    gDoNotDisturb = busy::DoNotDisturb(facts);
-    if (gDisplay)
-        ReleaseWaiting(gDisplay);
+    gDesktop.busy.doNotDisturb = busy::DoNotDisturb(facts);
+    if (gDesktop.busy.display)
+        ReleaseWaiting(gDesktop.busy.display);
 }
 
 void OnBanners(bool shown) {
-    gBannersOff = !shown;
-    if (gDisplay)
-        ReleaseWaiting(gDisplay);
+    gDesktop.busy.bannersOff = !shown;
+    if (gDesktop.busy.display)
+        ReleaseWaiting(gDesktop.busy.display);
 }
 
 void OnRest(const bus::SessionFacts &facts) {
-    gRested = facts.compositorRested;
-    if (gDisplay)
-        ReleaseWaiting(gDisplay);
+    gDesktop.busy.rested = facts.compositorRested;
+    if (gDesktop.busy.display)
+        ReleaseWaiting(gDesktop.busy.display);
 }
 
 Boolean OnProperty(XEvent *event) {
     const XPropertyEvent &p = event->xproperty;
-    if (p.display == gDisplay && p.window == DefaultRootWindow(gDisplay) && p.atom == gActiveAtom) {
-        LookAtActiveWindow(gDisplay);
-        ReleaseWaiting(gDisplay);
+    if (p.display == gDesktop.busy.display &&
+        p.window == DefaultRootWindow(gDesktop.busy.display) &&
+        p.atom == gDesktop.busy.activeAtom) {
+        LookAtActiveWindow(gDesktop.busy.display);
+        ReleaseWaiting(gDesktop.busy.display);
         return True;
     }
-    if (p.display == gDisplay && gWatched != None && p.window == gWatched && p.atom == gStateAtom) {
-        LookAtActiveWindow(gDisplay);
-        ReleaseWaiting(gDisplay);
+    if (p.display == gDesktop.busy.display && gDesktop.busy.watched != None &&
+        p.window == gDesktop.busy.watched && p.atom == gDesktop.busy.stateAtom) {
+        LookAtActiveWindow(gDesktop.busy.display);
+        ReleaseWaiting(gDesktop.busy.display);
         return True;
     }
-    return gPreviousProperty(event);
+    return gDesktop.busy.previousProperty(event);
 }
 
 Boolean OnRandr(XEvent *event) {
-    XtEventDispatchProc previous =
-        event->type == gRandrEvent + RRScreenChangeNotify ? gPreviousScreen : gPreviousRandr;
+    XtEventDispatchProc previous = event->type == gDesktop.busy.randrEvent + RRScreenChangeNotify
+                                       ? gDesktop.busy.previousScreen
+                                       : gDesktop.busy.previousRandr;
     Boolean handled = previous(event);
-    if (event->xany.display == gDisplay) {
-        LookAtOutputs(gDisplay);
+    if (event->xany.display == gDesktop.busy.display) {
+        LookAtOutputs(gDesktop.busy.display);
         // A full-screen window follows the monitor it is on.
-        LookAtActiveWindow(gDisplay);
-        ReleaseWaiting(gDisplay);
+        LookAtActiveWindow(gDesktop.busy.display);
+        ReleaseWaiting(gDesktop.busy.display);
     }
     return handled;
 }
 
 Boolean OnAlarm(XEvent *event) {
     auto *alarm = reinterpret_cast<XSyncAlarmNotifyEvent *>(event);
-    if (event->xany.display != gDisplay || alarm->alarm != gAlarm)
-        return gPreviousAlarm(event);
-    XSyncDestroyAlarm(gDisplay, gAlarm);
-    gAlarm = None;
-    ReleaseWaiting(gDisplay);
+    if (event->xany.display != gDesktop.busy.display || alarm->alarm != gDesktop.busy.alarm)
+        return gDesktop.busy.previousAlarm(event);
+    XSyncDestroyAlarm(gDesktop.busy.display, gDesktop.busy.alarm);
+    gDesktop.busy.alarm = None;
+    ReleaseWaiting(gDesktop.busy.display);
     return True;
 }
 
@@ -265,45 +239,47 @@ void FindIdleCounter(Display *display) {
     XSyncSystemCounter *counters = XSyncListSystemCounters(display, &count);
     for (int i = 0; i < count; i++)
         if (std::string_view(counters[i].name) == "IDLETIME")
-            gIdle = counters[i].counter;
+            gDesktop.busy.idle = counters[i].counter;
     if (counters)
         XSyncFreeSystemCounterList(counters);
-    if (gIdle == None)
+    if (gDesktop.busy.idle == None)
         return;
-    gSyncEvent = eventBase;
-    gPreviousAlarm = XtSetEventDispatcher(display, gSyncEvent + XSyncAlarmNotify, OnAlarm);
+    gDesktop.busy.syncEvent = eventBase;
+    gDesktop.busy.previousAlarm =
+        XtSetEventDispatcher(display, gDesktop.busy.syncEvent + XSyncAlarmNotify, OnAlarm);
 }
 
 } // namespace
 
 void WatchThePerson(Widget shell, const bus::SessionFacts &facts) {
     Display *display = XtDisplay(shell);
-    if (gDisplay)
+    if (gDesktop.busy.display)
         return;
-    gDisplay = display;
-    gDoNotDisturb = busy::DoNotDisturb(facts);
+    gDesktop.busy.display = display;
+    gDesktop.busy.doNotDisturb = busy::DoNotDisturb(facts);
     bus::SetListener(bus::Change::Notifications, OnNotifications);
-    gWayland = facts.wayland;
-    gRested = facts.compositorRested;
+    gDesktop.busy.wayland = facts.wayland;
+    gDesktop.busy.rested = facts.compositorRested;
     bus::SetListener(bus::Change::Rest, OnRest);
-    gActiveAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    gStateAtom = XInternAtom(display, "_NET_WM_STATE", False);
-    gFullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    gDesktop.busy.activeAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    gDesktop.busy.stateAtom = XInternAtom(display, "_NET_WM_STATE", False);
+    gDesktop.busy.fullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     Window root = DefaultRootWindow(display);
     XWindowAttributes a{};
     XGetWindowAttributes(display, root, &a);
     XSelectInput(display, root, a.your_event_mask | PropertyChangeMask);
-    gPreviousProperty = XtSetEventDispatcher(display, PropertyNotify, OnProperty);
+    gDesktop.busy.previousProperty = XtSetEventDispatcher(display, PropertyNotify, OnProperty);
     int errorBase = 0;
-    if (XRRQueryExtension(display, &gRandrEvent, &errorBase)) {
+    if (XRRQueryExtension(display, &gDesktop.busy.randrEvent, &errorBase)) {
         XRRSelectInput(display, root,
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
                            RROutputChangeNotifyMask);
-        gPreviousScreen =
-            XtSetEventDispatcher(display, gRandrEvent + RRScreenChangeNotify, OnRandr);
-        gPreviousRandr = XtSetEventDispatcher(display, gRandrEvent + RRNotify, OnRandr);
+        gDesktop.busy.previousScreen =
+            XtSetEventDispatcher(display, gDesktop.busy.randrEvent + RRScreenChangeNotify, OnRandr);
+        gDesktop.busy.previousRandr =
+            XtSetEventDispatcher(display, gDesktop.busy.randrEvent + RRNotify, OnRandr);
     } else {
-        gRandrEvent = -1;
+        gDesktop.busy.randrEvent = -1;
     }
     FindIdleCounter(display);
     LookAtActiveWindow(display);
@@ -313,43 +289,46 @@ void WatchThePerson(Widget shell, const bus::SessionFacts &facts) {
         auto shown =
             gsettings::FollowBoolean(XtWidgetToApplicationContext(shell),
                                      "org.gnome.desktop.notifications", "show-banners", OnBanners);
-        gBannersOff = shown && !*shown;
+        gDesktop.busy.bannersOff = shown && !*shown;
     }
 }
 
 bool PersonBusy() {
-    return gFullScreen || gMirrored || gDoNotDisturb || gBannersOff;
+    return gDesktop.busy.fullScreen || gDesktop.busy.mirrored || gDesktop.busy.doNotDisturb ||
+           gDesktop.busy.bannersOff;
 }
 
 bool PersonTyping() {
-    if (!gDisplay || gOursActive)
+    if (!gDesktop.busy.display || gDesktop.busy.oursActive)
         return false;
-    switch (busy::WhoSaysRest(gWayland, gRested.has_value(), gXKeyboard)) {
+    switch (busy::WhoSaysRest(gDesktop.busy.wayland, gDesktop.busy.rested.has_value(),
+                              gDesktop.busy.xKeyboard)) {
     case busy::RestFrom::Compositor:
-        return !*gRested;
+        return !*gDesktop.busy.rested;
     case busy::RestFrom::Nobody:
         return true;
     default:
-        return IdleMs(gDisplay) < cRestMs;
+        return IdleMs(gDesktop.busy.display) < cRestMs;
     }
 }
 
 bool KeyboardInNativeWindow() {
-    return gDisplay && gWayland && !gXKeyboard;
+    return gDesktop.busy.display && gDesktop.busy.wayland && !gDesktop.busy.xKeyboard;
 }
 
 ScreenArea QuietDialogArea(Display *display, Screen *screen) {
     ScreenArea asked = DialogArea(display, screen);
-    if (gFullScreenAreas.empty())
+    if (gDesktop.busy.fullScreenAreas.empty())
         return asked;
-    return busy::FreeArea(asked, MonitorAreas(display, screen), gFullScreenAreas);
+    return busy::FreeArea(asked, MonitorAreas(display, screen), gDesktop.busy.fullScreenAreas);
 }
 
 void CallWhenFree(Display *display, Window w, WhenFree call) {
-    gWaiting.erase(std::remove_if(gWaiting.begin(), gWaiting.end(),
-                                  [w](const auto &entry) { return entry.first == w; }),
-                   gWaiting.end());
-    gWaiting.emplace_back(w, call);
+    gDesktop.busy.waiting.erase(std::remove_if(gDesktop.busy.waiting.begin(),
+                                               gDesktop.busy.waiting.end(),
+                                               [w](const auto &entry) { return entry.first == w; }),
+                                gDesktop.busy.waiting.end());
+    gDesktop.busy.waiting.emplace_back(w, call);
     ReleaseWaiting(display);
 }
 

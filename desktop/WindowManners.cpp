@@ -3,6 +3,7 @@
 
 #include "desktop/WindowManners.h"
 
+#include "desktop/DesktopState.h"
 #include "desktop/ErrorTrap.h"
 #include "desktop/PersonBusy.h"
 #include "desktop/WindowIcon.h"
@@ -28,14 +29,8 @@ const unsigned long cFocusGraceMs = 750;
 
 const long cSourcePager = 2; // a request on the user's behalf
 
-bool gSticky = false;
-
-// Opened while the person was busy or typing: they wait, asking for
-// attention, until the person is free.
-std::vector<Window> gQuiet;
-
 bool Quiet(Window w) {
-    for (Window q : gQuiet)
+    for (Window q : gDesktop.manners.quiet)
         if (q == w)
             return true;
     return false;
@@ -221,7 +216,9 @@ void ActivateNow(Widget shell) {
 // Keyed by the window: the preview may be gone by the time the person is free.
 void ComeForward(Display *display, Window w) {
     Widget shell = XtWindowToWidget(display, w);
-    gQuiet.erase(std::remove(gQuiet.begin(), gQuiet.end(), w), gQuiet.end());
+    gDesktop.manners.quiet.erase(
+        std::remove(gDesktop.manners.quiet.begin(), gDesktop.manners.quiet.end(), w),
+        gDesktop.manners.quiet.end());
     if (shell && !HasFocus(display, w))
         ActivateNow(shell);
 }
@@ -252,7 +249,7 @@ void OnMapped(Widget shell, XtPointer, XEvent *event, Boolean *) {
 
 void ShowOnTheWorkspaceInView(Widget shell) {
     // On every workspace already (i3 keeps such a window in sight itself).
-    if (gSticky)
+    if (gDesktop.manners.sticky)
         return;
     Display *display = XtDisplay(shell);
     Window w = XtWindow(shell);
@@ -267,7 +264,7 @@ void ShowOnTheWorkspaceInView(Widget shell) {
 }
 
 void StickToEveryWorkspace() {
-    gSticky = true;
+    gDesktop.manners.sticky = true;
 }
 
 void SetWindowManners(Widget shell) {
@@ -291,7 +288,7 @@ void SetWindowManners(Widget shell) {
         state[states++] = "_NET_WM_STATE_ABOVE";
     if (quiet)
         state[states++] = "_NET_WM_STATE_DEMANDS_ATTENTION";
-    if (gSticky)
+    if (gDesktop.manners.sticky)
         state[states++] = "_NET_WM_STATE_STICKY";
     SetAtoms(display, w, "_NET_WM_STATE", state, states);
     if (quiet) {
@@ -301,10 +298,10 @@ void SetWindowManners(Widget shell) {
         XChangeProperty(display, w, Intern(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<unsigned char *>(&never), 1);
         if (!Quiet(w))
-            gQuiet.push_back(w);
+            gDesktop.manners.quiet.push_back(w);
         XtAddEventHandler(shell, FocusChangeMask, False, OnFocusIn, nullptr);
     }
-    if (gSticky) {
+    if (gDesktop.manners.sticky) {
         // Window managers that ignore the state read the desktop instead.
         long everyDesktop = 0xFFFFFFFF;
         XChangeProperty(display, w, Intern(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32,

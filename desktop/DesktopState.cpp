@@ -1,0 +1,7 @@
+#include "desktop/DesktopState.h"
+
+DesktopState gDesktop;
+
+void ResetDesktopState() {
+    gDesktop = DesktopState();
+}
