@@ -32,10 +32,9 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 pool=build-tests
 mkdir -p "$pool/Testing/Temporary"
 printf 'subdirs("%s" "%s")\n' "$PWD/build" "$PWD/build-asan" >"$pool/CTestTestfile.cmake"
-# On a new machine the scheduler knows no test's length yet: start from the
-# lengths recorded here, so that the desktops' chain starts first.
-costs=$pool/Testing/Temporary/CTestCostData.txt
-[ -s "$costs" ] || cp tests/test-costs.txt "$costs"
+# The order comes from the tests' COST (the desktops' chains first, then the
+# longest), the same on every machine: no lengths measured in an earlier run.
+rm -f "$pool/Testing/Temporary/CTestCostData.txt"
 
 status=0
 ctest --test-dir "$pool" -j "$((jobs * 4))" --output-on-failure --timeout 300 || status=$?

@@ -530,9 +530,10 @@ GnomeShellWayland::GnomeShellWayland(int width, int height) {
     }
     // GNOME Shell 43 now and then deadlocks in a child it forks while starting
     // (a script callback between fork and exec), and XWayland then takes no
-    // client: a second start gets past it.
+    // client: another start gets past it (under a loaded machine, now and
+    // then only the third).
     std::string why;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         why = Launch(width, height);
         if (why.empty())
             return;
@@ -642,14 +643,19 @@ GnomeShellWayland::~GnomeShellWayland() {
         unsetenv("XAUTHORITY");
 }
 
-std::vector<std::pair<std::string, std::string>> GnomeShellWayland::SessionEnvironment() const {
-    std::ifstream f(home_.Path() + "/run/session-bus");
+// A Wayland session started in home: its bus, runtime folder and display.
+static std::vector<std::pair<std::string, std::string>> WaylandSession(const std::string &home) {
+    std::ifstream f(home + "/run/session-bus");
     std::string bus;
     std::getline(f, bus);
     return {{"DBUS_SESSION_BUS_ADDRESS", bus},
-            {"XDG_RUNTIME_DIR", home_.Path() + "/run"},
+            {"XDG_RUNTIME_DIR", home + "/run"},
             {"WAYLAND_DISPLAY", "wayland-orv"},
             {"XDG_SESSION_TYPE", "wayland"}};
+}
+
+std::vector<std::pair<std::string, std::string>> GnomeShellWayland::SessionEnvironment() const {
+    return WaylandSession(home_.Path());
 }
 
 NativePerson::NativePerson(const std::vector<std::pair<std::string, std::string>> &session) {
@@ -857,13 +863,7 @@ KWinWayland::KWinWayland(int width, int height, const XServer *host) {
 }
 
 std::vector<std::pair<std::string, std::string>> KWinWayland::SessionEnvironment() const {
-    std::ifstream f(home_.Path() + "/run/session-bus");
-    std::string bus;
-    std::getline(f, bus);
-    return {{"DBUS_SESSION_BUS_ADDRESS", bus},
-            {"XDG_RUNTIME_DIR", home_.Path() + "/run"},
-            {"WAYLAND_DISPLAY", "wayland-orv"},
-            {"XDG_SESSION_TYPE", "wayland"}};
+    return WaylandSession(home_.Path());
 }
 
 KWinWayland::~KWinWayland() {

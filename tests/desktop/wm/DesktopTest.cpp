@@ -449,6 +449,10 @@ TEST_P(Workspaces, ACountdownFollowsTheUser) {
     const std::string wm = GetParam();
     Session s(wm, kMonitorWidth, kMonitorHeight);
     ASSERT_EQ(RunTool({"xdotool", "set_num_desktops", "2"}, s.server.Name()), 0);
+    // A switch to a workspace the window manager has not made yet is ignored.
+    ASSERT_TRUE(s.x.WaitFor(
+        [&] { return s.x.Cardinal(s.x.Root(), "_NET_NUMBER_OF_DESKTOPS") == 2; }, kEventBound))
+        << wm << " did not make a second workspace";
     Program progress(ProgressRequest{}.Bytes(), {s.server.Name(), {}});
     Window plain = s.x.Await(XClient::ByClass("ORVProgress"), &progress);
     ASSERT_NE(plain, 0u) << progress.Finish();
@@ -950,21 +954,36 @@ TEST_F(GnomeShellOnWayland, ANativeFullScreenWindowKeepsTheScreenWhileThePersonP
     ExpectAnswer(p.Finish(), "CLOSED");
 }
 
+// KWin on Wayland; with a picture wanted, it draws into a window of an Xvfb
+// of its own, not into memory.
+struct KWinRun {
+    std::unique_ptr<XServer> host;
+    std::unique_ptr<KWinWayland> kwin;
+    std::string failure;
+};
+
+KWinRun StartKWinWayland(bool picture) {
+    KWinRun run;
+    if (picture)
+        run.host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
+    try {
+        run.kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight, run.host.get());
+    } catch (const std::exception &e) {
+        run.failure = e.what();
+    }
+    return run;
+}
+
 // KWin on Wayland, X programs through XWayland: the X side sees the focus
 // KWin gives, so the dialog is judged as under the X11 window managers, with
 // the pointer away from it. KWin places the window where it asks.
 TEST(KWinWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
-    // For a picture KWin draws into a window of an Xvfb, not into memory.
     const std::string file = ShotFile("kwin_wayland");
-    std::unique_ptr<XServer> host;
-    if (!file.empty())
-        host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
-    std::unique_ptr<KWinWayland> kwin;
-    try {
-        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight, host.get());
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
-    }
+    KWinRun run = StartKWinWayland(!file.empty());
+    if (!run.kwin)
+        GTEST_SKIP() << "kwin_wayland cannot start here: " << run.failure;
+    std::unique_ptr<XServer> &host = run.host;
+    std::unique_ptr<KWinWayland> &kwin = run.kwin;
     XClient x(kwin->Name());
     x.MovePointer(kPointerOffset, kPointerOffset);
     Program p(ProgressRequest{}.Bytes(), {kwin->Name(), {}});
@@ -1000,15 +1019,11 @@ TEST_P(KWinWaylandNative, ADialogWaitsBeneathTheWindowWithTheKeyboard) {
     const bool fullScreen = GetParam();
     const std::string file =
         ShotFile(fullScreen ? "kwin_wayland-native-fullscreen" : "kwin_wayland-native");
-    std::unique_ptr<XServer> host;
-    if (!file.empty())
-        host = std::make_unique<XServer>(kMonitorWidth, kMonitorHeight);
-    std::unique_ptr<KWinWayland> kwin;
-    try {
-        kwin = std::make_unique<KWinWayland>(kMonitorWidth, kMonitorHeight, host.get());
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "kwin_wayland cannot start here: " << e.what();
-    }
+    KWinRun run = StartKWinWayland(!file.empty());
+    if (!run.kwin)
+        GTEST_SKIP() << "kwin_wayland cannot start here: " << run.failure;
+    std::unique_ptr<XServer> &host = run.host;
+    std::unique_ptr<KWinWayland> &kwin = run.kwin;
     XClient x(kwin->Name());
     NativePerson person(kwin->SessionEnvironment());
     ASSERT_TRUE(person.Follow(10s, [&] { return person.Active(); }))
