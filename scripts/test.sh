@@ -36,14 +36,9 @@ printf 'subdirs("%s" "%s")\n' "$PWD/build" "$PWD/build-asan" >"$pool/CTestTestfi
 # longest), the same on every machine: no lengths measured in an earlier run.
 rm -f "$pool/Testing/Temporary/CTestCostData.txt"
 
+# The sanitizer configuration's tests are named "sanitized.<name>".
 status=0
 ctest --test-dir "$pool" -j "$((jobs * 4))" --output-on-failure --timeout 300 || status=$?
-if [ "$status" -ne 0 ]; then
-  # Both configurations carry the same names; the number tells them apart.
-  normal=$(ctest --test-dir build -N | sed -n 's/^Total Tests: //p')
-  awk -F: -v n="$normal" '{ print "failed in " ($1 > n ? "build-asan" : "build") ": " $2 }' \
-    "$pool/Testing/Temporary/LastTestsFailed.log" >&2 || true
-fi
 
 fuzz_status=0
 wait "$fuzz" || fuzz_status=$?
