@@ -307,6 +307,17 @@ TEST_P(Desktop, AFullScreenWindowKeepsTheScreenUntilItLeavesFullScreen) {
     ExpectComesForwardAndCloses(s, shell, presenting, left, wm);
 }
 
+// Opened quietly: it asks for attention, is not kept above and carries no
+// user time, so the window manager leaves the keyboard where it is.
+void ExpectOpenedQuietly(XClient &x, Window dialog, Program *p) {
+    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, p))
+        << "the dialog does not ask for attention";
+    auto states = x.Atoms(dialog, "_NET_WM_STATE");
+    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0)
+        << "the dialog asked to be kept above";
+    EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+}
+
 // Plasma's do-not-disturb (the notification service's Inhibited, on a session
 // bus of the test's own) is on when a REMIND opens: it opens quietly and
 // waits, and comes forward once do-not-disturb goes off.
@@ -327,10 +338,7 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
     s.Start(RemindRequest{}.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
-        << "the dialog does not ask for attention";
-    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
-    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+    ExpectOpenedQuietly(s.x, shell, s.program.get());
     // Said again while the dialog waits: nothing changes.
     ASSERT_EQ(setInhibited(true), 0);
     EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
@@ -356,11 +364,7 @@ TEST(DoNotDisturb, GnomeBannersOffKeepADialogWaiting) {
     s.Start(RemindRequest{}.Bytes(), s.wm->SessionVars());
     Window shell = s.Main();
     ASSERT_NE(shell, 0u) << s.Finish();
-    EXPECT_TRUE(s.x.WaitFor([&] { return s.x.Urgent(shell); }, kEventBound, s.program.get()))
-        << "the dialog does not ask for attention";
-    auto state = s.x.Atoms(shell, "_NET_WM_STATE");
-    EXPECT_EQ(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
-    EXPECT_EQ(s.x.Cardinal(shell, "_NET_WM_USER_TIME"), 0);
+    ExpectOpenedQuietly(s.x, shell, s.program.get());
     ASSERT_EQ(setBanners(false), 0);
     EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
         << "the dialog took the keyboard while banners are off";
@@ -923,12 +927,8 @@ TEST_F(GnomeShellOnWayland, ANativeFullScreenWindowKeepsTheScreenWhileThePersonP
     Program p(ProgressRequest{}.Bytes(), {shell->Name(), shell->SessionEnvironment()});
     Window dialog = x.AwaitCreated(XClient::ByClass("ORVProgress"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
-        << "the dialog does not ask for attention";
     // Above, the shell would draw it over the slides (measured).
-    auto states = x.Atoms(dialog, "_NET_WM_STATE");
-    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0)
-        << "the dialog asked to be above the full-screen window";
+    ExpectOpenedQuietly(x, dialog, &p);
     ASSERT_TRUE(person.FinishTyping(60s));
     EXPECT_EQ(person.Keys(), NativePerson::KeysOf(slides)) << "keys were lost from the slides";
     EXPECT_EQ(person.KeyboardLosses(), 0) << "the full-screen window lost the keyboard";
@@ -1034,11 +1034,7 @@ TEST_P(KWinWaylandNative, ADialogWaitsBeneathTheWindowWithTheKeyboard) {
     Program p(RemindRequest{}.Bytes(), {kwin->Name(), kwin->SessionEnvironment()});
     Window dialog = x.Await(XClient::ByClass("OrvUI"), &p);
     ASSERT_NE(dialog, 0u) << p.Finish();
-    EXPECT_TRUE(x.WaitFor([&] { return x.Urgent(dialog); }, kEventBound, &p))
-        << "the dialog does not ask for attention";
-    auto states = x.Atoms(dialog, "_NET_WM_STATE");
-    EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0);
-    EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
+    ExpectOpenedQuietly(x, dialog, &p);
     bool took = x.WaitFor([&] { return x.HasFocus(dialog); }, 3s, &p);
     person.Follow(100ms);
     std::cout << "KWIN-NATIVE | " << (fullScreen ? "full screen" : "maximized") << " | "
