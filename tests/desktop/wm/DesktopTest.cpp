@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -318,6 +319,26 @@ void ExpectOpenedQuietly(XClient &x, Window dialog, Program *p) {
     EXPECT_EQ(x.Cardinal(dialog, "_NET_WM_USER_TIME"), 0);
 }
 
+// With do-not-disturb on (setQuiet(true) said before), a REMIND opens quietly
+// and waits; said again while it waits, nothing changes; once it goes off
+// the dialog comes forward and closes.
+void WaitsThroughDoNotDisturb(Session &s, const std::string &wm,
+                              const std::vector<std::pair<std::string, std::string>> &env,
+                              const std::function<int(bool on)> &setQuiet) {
+    auto person = OpenPersonsWindow(s, wm);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    s.Start(RemindRequest{}.Bytes(), env);
+    Window shell = s.Main();
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ExpectOpenedQuietly(s.x, shell, s.program.get());
+    ASSERT_EQ(setQuiet(true), 0);
+    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
+        << wm << ": the dialog took the keyboard during do-not-disturb";
+    EXPECT_TRUE(s.x.HasFocus(person->Id()));
+    ASSERT_EQ(setQuiet(false), 0);
+    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), wm);
+}
+
 // Plasma's do-not-disturb (the notification service's Inhibited, on a session
 // bus of the test's own) is on when a REMIND opens: it opens quietly and
 // waits, and comes forward once do-not-disturb goes off.
@@ -333,19 +354,8 @@ TEST(DoNotDisturb, ADialogWaitsUntilItGoesOff) {
                               std::string("{'Inhibited': <") + (on ? "true" : "false") + ">}"});
     };
     Session s("openbox", kMonitorWidth, kMonitorHeight);
-    auto person = OpenPersonsWindow(s, "openbox");
-    ASSERT_FALSE(HasFailure());
-    s.Start(RemindRequest{}.Bytes(), {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    ExpectOpenedQuietly(s.x, shell, s.program.get());
-    // Said again while the dialog waits: nothing changes.
-    ASSERT_EQ(setInhibited(true), 0);
-    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
-        << "the dialog took the keyboard during do-not-disturb";
-    EXPECT_TRUE(s.x.HasFocus(person->Id()));
-    ASSERT_EQ(setInhibited(false), 0);
-    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "openbox");
+    WaitsThroughDoNotDisturb(s, "openbox", {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}},
+                             setInhibited);
 }
 
 // GNOME's do-not-disturb (banners off) under GNOME Shell, which Debian 12's
@@ -359,18 +369,8 @@ TEST(DoNotDisturb, GnomeBannersOffKeepADialogWaiting) {
                                    "show-banners", shown ? "true" : "false"});
     };
     ASSERT_EQ(setBanners(false), 0);
-    auto person = OpenPersonsWindow(s, "gnome_shell");
-    ASSERT_FALSE(HasFailure());
-    s.Start(RemindRequest{}.Bytes(), s.wm->SessionVars());
-    Window shell = s.Main();
-    ASSERT_NE(shell, 0u) << s.Finish();
-    ExpectOpenedQuietly(s.x, shell, s.program.get());
-    ASSERT_EQ(setBanners(false), 0);
-    EXPECT_FALSE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, 2s, s.program.get()))
-        << "the dialog took the keyboard while banners are off";
-    EXPECT_TRUE(s.x.HasFocus(person->Id()));
-    ASSERT_EQ(setBanners(true), 0);
-    ExpectComesForwardAndCloses(s, shell, person->Id(), Clock::now(), "gnome_shell");
+    WaitsThroughDoNotDisturb(s, "gnome_shell", s.wm->SessionVars(),
+                             [&](bool on) { return setBanners(!on); });
 }
 
 // Each way a full-screen window stops keeping the person busy brings the
