@@ -4,7 +4,8 @@
 # when any target finds a crash, a leak, a hang or a wrong result.
 #   scripts/fuzz.sh SECONDS [target...]    targets: request xlate format utf time
 # Generated corpora and findings stay in fuzz/corpus-work/ (not in git); the
-# seeds in fuzz/corpus/<target>/ are read, never written.
+# seeds in fuzz/corpus/<target>/ are read, never written. ORV_FUZZ_INPUT_TIMEOUT
+# (seconds, 20) bounds one input: a hang, not a slow one on a busy machine.
 set -euo pipefail
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [target...]}
 shift
@@ -39,7 +40,7 @@ for t in "${targets[@]}"; do
     status=0
     # libFuzzer ends by itself; the outer bound only guards against a wedged run.
     timeout -k 10 $((seconds * 2 + 120)) nice -n 19 "$build/fuzz_$t" \
-        -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout="${ORV_FUZZ_INPUT_TIMEOUT:-20}" -print_final_stats=1 \
         -artifact_prefix="$work/artifacts/$t/" $(options "$t") \
         "$work/$t" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

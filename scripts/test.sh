@@ -19,8 +19,10 @@ cmake --build build-asan
 echo "test.sh: both configurations built in $((SECONDS - start)) s"
 
 # The fuzzers build and run at the lowest priority while the suites wait.
+# Starved by the suites, one input of the request reader (its 2 GB payload
+# buffers) took 23 s: the bound on one input allows for that.
 fuzz_log=build-asan/fuzz.log
-./scripts/fuzz.sh 20 >"$fuzz_log" 2>&1 &
+ORV_FUZZ_INPUT_TIMEOUT=120 ./scripts/fuzz.sh 20 >"$fuzz_log" 2>&1 &
 fuzz=$!
 
 # A sanitizer report aborts the process, which fails the test that ran it.
