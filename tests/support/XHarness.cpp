@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -225,16 +226,49 @@ ok, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Sh
 sys.exit(0 if ok else 1)
 )py";
 
-// Prints the WM_CLASS class of the window that has the keyboard, as the shell
-// itself sees it; its introspection interface answers the desktop portal.
-const char kGnomeShellFocus[] = R"py(import dbus
+// Prints a line for each window as the shell itself sees it: its WM_CLASS
+// class, its application's id and 1 when it has the keyboard, by tabs. Its
+// introspection interface answers the desktop portal.
+const char kGnomeShellWindows[] = R"py(import dbus
 bus = dbus.SessionBus()
 bus.request_name("org.freedesktop.impl.portal.desktop.gnome")
 shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell/Introspect")
 for props in shell.GetWindows(dbus_interface="org.gnome.Shell.Introspect").values():
-    if props.get("has-focus"):
-        print(props.get("wm-class", ""))
+    print("%s\t%s\t%d" % (props.get("wm-class", ""), props.get("app-id", ""),
+                          1 if props.get("has-focus") else 0))
 )py";
+
+std::vector<ShellWindow> ParseShellWindows(const std::string &out) {
+    std::vector<ShellWindow> windows;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t first = line.find('\t'), second = line.rfind('\t');
+        if (first == std::string::npos || second == first)
+            continue;
+        windows.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                           line.substr(second + 1) == "1"});
+    }
+    return windows;
+}
+
+// The package's desktop entries and icons in a desktop's data folder, where
+// the shell's application list finds them as it finds an installed package's.
+// It lists no entry whose Exec is not on the PATH: the program goes into
+// dataHome/bin, which SpawnDesktop puts first on it.
+void InstallDesktopEntries(const std::string &dataHome) {
+    namespace fs = std::filesystem;
+    const fs::path packaging = ORVUI_PACKAGING;
+    fs::create_directories(fs::path(dataHome) / "icons");
+    fs::create_directories(fs::path(dataHome) / "bin");
+    const fs::path program = fs::path(dataHome) / "bin" / "orvui";
+    fs::remove(program); // a second start of the desktop
+    fs::create_symlink(ProgramPath(), program);
+    fs::copy(packaging / "applications", fs::path(dataHome) / "applications",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(packaging / "icons" / "hicolor", fs::path(dataHome) / "icons" / "hicolor",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
 
 // Starts a desktop's process in a group of its own, with its home, runtime
 // directory and settings under home, none of our buses or displays but the
@@ -243,9 +277,15 @@ pid_t SpawnDesktop(const std::vector<std::string> &argv, const std::string &home
                    const std::string &log, const std::string &display = "") {
     std::string runtime = home + "/run";
     mkdir(runtime.c_str(), 0700);
+    const char *path = getenv("PATH");
     std::vector<std::pair<std::string, std::string>> vars{
-        {"HOME", home},          {"XDG_CONFIG_HOME", home},    {"XDG_CACHE_HOME", home},
-        {"XDG_DATA_HOME", home}, {"XDG_RUNTIME_DIR", runtime}, {"NO_AT_BRIDGE", "1"}};
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home},
+        {"XDG_CACHE_HOME", home},
+        {"XDG_DATA_HOME", home},
+        {"XDG_RUNTIME_DIR", runtime},
+        {"NO_AT_BRIDGE", "1"},
+        {"PATH", home + "/bin:" + (path ? path : "/usr/bin:/bin")}};
     std::vector<std::string> remove{"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS",
                                     "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"};
     if (!display.empty())
@@ -314,6 +354,7 @@ WindowManager::WindowManager(const XServer &server, const std::string &name) : n
     } else if (name == "muffin") {
         Start(server.Name(), {"dbus-run-session", "--", "muffin", "--x11", "--sm-disable"});
     } else if (name == "gnome_shell") {
+        InstallDesktopEntries(home);
         // As on Wayland (see GnomeShellWayland), a start may deadlock: once more then.
         for (int attempt = 0;; ++attempt) {
             std::string ready = home_.Path() + "/run/ready";
@@ -403,17 +444,35 @@ std::vector<std::pair<std::string, std::string>> WindowManager::SessionVars() co
             {"XDG_CURRENT_DESKTOP", "GNOME"}};
 }
 
-int WindowManager::RunInSession(const std::vector<std::string> &argv) const {
+int WindowManager::RunInSession(const std::vector<std::string> &argv, std::string *out) const {
     auto vars = SessionVars();
     if (vars.empty())
         return -1;
     int null = DevNull(O_RDWR);
-    pid_t pid = Spawn(argv, MergedEnv(vars, {"DISPLAY"}), null, null, null);
+    int fds[2] = {-1, -1};
+    if (out && pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    pid_t pid = Spawn(argv, MergedEnv(vars, {"DISPLAY"}), null, out ? fds[1] : null, null);
     close(null);
+    if (out) {
+        close(fds[1]);
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            out->append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+    }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<ShellWindow> WindowManager::ShellWindows() const {
+    std::string out;
+    if (RunInSession({"timeout", "5", "/usr/bin/python3", "-c", kGnomeShellWindows}, &out) != 0)
+        return {};
+    return ParseShellWindows(out);
 }
 
 int RunTool(const std::vector<std::string> &argv, const std::string &display) {
@@ -549,6 +608,7 @@ std::string GnomeShellWayland::Launch(int width, int height) {
     std::string logind = home_.Write("logind.sh", kLogindSessionScript);
     std::string script = home_.Write("shell.sh", kGnomeShellScript);
     std::string log = home_.Path() + "/shell.log";
+    InstallDesktopEntries(home_.Path());
     pid_ = SpawnDesktop({"dbus-run-session", "--", "sh", logind, "sh", script, "gnome-shell",
                          "--wayland", "--headless", "--virtual-monitor",
                          std::to_string(width) + "x" + std::to_string(height),
@@ -623,13 +683,18 @@ bool GnomeShellWayland::Screenshot(const std::string &file) {
     return RunOnBus({"timeout", "10", "/usr/bin/python3", "-c", kGnomeShellScreenshot, file}) == 0;
 }
 
-std::string GnomeShellWayland::FocusedClass() {
+std::vector<ShellWindow> GnomeShellWayland::Windows() {
     std::string out;
-    if (RunOnBus({"timeout", "5", "/usr/bin/python3", "-c", kGnomeShellFocus}, &out) != 0)
-        return "";
-    while (!out.empty() && isspace(static_cast<unsigned char>(out.back())))
-        out.pop_back();
-    return out;
+    if (RunOnBus({"timeout", "5", "/usr/bin/python3", "-c", kGnomeShellWindows}, &out) != 0)
+        return {};
+    return ParseShellWindows(out);
+}
+
+std::string GnomeShellWayland::FocusedClass() {
+    for (const ShellWindow &w : Windows())
+        if (w.focused)
+            return w.wmClass;
+    return "";
 }
 
 GnomeShellWayland::~GnomeShellWayland() {

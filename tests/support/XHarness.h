@@ -58,6 +58,15 @@ private:
     int width_, height_;
 };
 
+// A window as GNOME Shell's introspection tells of it: its WM_CLASS class, the
+// application the shell matched it to ("orvui.desktop" by a desktop entry's
+// StartupWMClass, else "window:N"), and whether it has the keyboard.
+struct ShellWindow {
+    std::string wmClass;
+    std::string appId;
+    bool focused = false;
+};
+
 // A window manager in its own process group with a private home; ready once
 // it redirects the root's children and, if it speaks EWMH, names its check window.
 class WindowManager {
@@ -80,8 +89,12 @@ public:
     // private home and settings store (dconf), XDG_CURRENT_DESKTOP; empty for
     // the others.
     std::vector<std::pair<std::string, std::string>> SessionVars() const;
-    // Runs a tool (gsettings set ...) in that session; its exit status.
-    int RunInSession(const std::vector<std::string> &argv) const;
+    // Runs a tool (gsettings set ...) in that session; its exit status, its
+    // standard output into out.
+    int RunInSession(const std::vector<std::string> &argv, std::string *out = nullptr) const;
+    // GNOME Shell's windows (its data folder holds the package's desktop
+    // entries and icons, as an installed package does); empty for the others.
+    std::vector<ShellWindow> ShellWindows() const;
 
 private:
     void Start(const std::string &display, const std::vector<std::string> &argv);
@@ -124,7 +137,8 @@ private:
 // GNOME Shell as a headless Wayland compositor with one virtual monitor and
 // XWayland, in a session bus of its own, with a stand-in for logind (which it
 // needs) on a private system bus; ready once it has left the overview it opens
-// at start. While it runs, XAUTHORITY in this process names XWayland's cookie,
+// at start; its data folder holds the package's desktop entries and icons, as
+// an installed package does. While it runs, XAUTHORITY in this process names XWayland's cookie,
 // so that clients and programs started here connect.
 class GnomeShellWayland {
 public:
@@ -139,6 +153,7 @@ public:
     // The WM_CLASS class of the window the shell gives the keyboard, or empty:
     // the X side cannot tell (its focus reads PointerRoot).
     std::string FocusedClass();
+    std::vector<ShellWindow> Windows();
     // What a program of the person's session has: its bus, its runtime folder
     // and Wayland display, XDG_SESSION_TYPE=wayland.
     std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;

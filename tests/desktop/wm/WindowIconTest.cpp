@@ -1,11 +1,14 @@
 // Window managers that draw a window's icon in its title bar take it from
 // _NET_WM_ICON: an icon of a colour no theme uses shows up in the dialog's
-// frame, and the built-in icon's tile colour does so in its place.
+// frame, and the built-in icon's tile colour does so in its place. GNOME Shell
+// names a window by the desktop entry that matches its class.
 //
 // ORV_DESKTOP_SHOTS=<dir> also saves each title bar with the built-in icon,
-// and xfwm4's window switcher (Alt+Tab) above tint2's task list.
+// xfwm4's window switcher (Alt+Tab) above tint2's task list, and GNOME Shell's
+// top bar and window switcher.
 #include "DialogTest.h"
 
+#include "tests/support/Ocr.h"
 #include "tests/support/Process.h"
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@ namespace {
 
 const uint32 kMarker = 0xFF00FF;      // magenta: in no window manager's theme
 const uint32 kBuiltInTile = 0x3C4E62; // the slate tile of the built-in icon
+const uint32 kGreyTile = 0x4B4B4B;    // the same, as GNOME's top bar greys it
 
 // Solid square images of the marker, in the sizes title bars scale from.
 std::string MarkerIcon() {
@@ -146,6 +150,86 @@ TEST(TaskBar, Tint2ListsTheDialogsWithTheirIcon) {
     ExpectAnswer(s.Finish(), "CLOSED");
     s.x.SendDeleteWindow(shell);
     ExpectAnswer(progress.Finish(), "CLOSED");
+}
+
+// The application GNOME Shell matched the window of that class to; empty
+// while it lists no such window.
+std::string AppOf(const WindowManager &wm, const std::string &cls) {
+    for (const ShellWindow &w : wm.ShellWindows())
+        if (w.wmClass == cls)
+            return w.appId;
+    return "";
+}
+
+// GNOME Shell finds the package's desktop entries by StartupWMClass: its top
+// bar names the dialog with the keyboard "Device management" beside the
+// package's icon, and so does its window switcher. Without the entries it
+// names them by their class, with the window's own icon.
+TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
+    Session s("gnome_shell", 1280, 800);
+    s.Start(RemindRequest{}.Bytes());
+    Window remind = s.Main();
+    ASSERT_NE(remind, 0u) << s.Finish();
+    Program progress(ProgressRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
+    Window shell = s.x.Await(XClient::ByClass("ORVProgress"), &progress);
+    ASSERT_NE(shell, 0u) << progress.Finish();
+    EXPECT_TRUE(
+        s.x.WaitFor([&] { return !AppOf(*s.wm, "ORVProgress").empty(); }, kEventBound, &progress));
+    EXPECT_EQ(AppOf(*s.wm, "OrvUI"), "orvui.desktop");
+    EXPECT_EQ(AppOf(*s.wm, "ORVProgress"), "orvui-progress.desktop");
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, &progress))
+        << "the shell did not give PROGRESS the keyboard";
+
+    // The top bar: "Activities", then the application of the window with the keyboard.
+    const int barWidth = 640, barHeight = 32;
+    std::string bar;
+    EXPECT_TRUE(s.x.WaitFor(
+        [&] {
+            bar = ReadWindowText(s.x.Dpy(), s.x.Root(), 0, 0, barWidth, barHeight, "eng", 7);
+            return bar.find("Device management") != std::string::npos;
+        },
+        kEventBound, &progress))
+        << "the top bar reads: " << bar;
+    int tile = 0;
+    for (const auto &[rgb, count] : s.x.Colours(s.x.Root(), 0, 0, barWidth, barHeight))
+        tile += rgb == kGreyTile ? count : 0;
+    EXPECT_GE(tile, 50) << "the top bar shows no icon";
+    if (!ShotDir().empty())
+        RunTool({"import", "-window", "root", "-crop", "640x32+0+0", "+repage",
+                 ShotDir() + "/icon-topbar-gnome_shell.png"},
+                s.server.Name());
+
+    // Alt held, Tab pressed: the switcher shows both dialogs' icons large, each
+    // named (as wide as its icon: "Device manage..."), until Alt is let go.
+    std::this_thread::sleep_for(kPastTheGuard);
+    const int shown = PixelsOf(s.x, s.x.Root(), kBuiltInTile);
+    s.x.KeyDown("Alt_L");
+    s.x.PressKey("Tab");
+    EXPECT_TRUE(s.x.WaitFor([&] { return PixelsOf(s.x, s.x.Root(), kBuiltInTile) > shown + 1000; },
+                            kEventBound))
+        << "the switcher shows no large icons of the dialogs";
+    const int middle = 200;
+    std::string chosen;
+    EXPECT_TRUE(s.x.WaitFor(
+        [&] {
+            chosen =
+                ReadWindowText(s.x.Dpy(), s.x.Root(), 0, 400 - middle / 2, 1280, middle, "eng", 6);
+            size_t first = chosen.find("Device manage");
+            return first != std::string::npos &&
+                   chosen.find("Device manage", first + 1) != std::string::npos;
+        },
+        kEventBound))
+        << "the switcher reads: " << chosen;
+    if (!ShotDir().empty())
+        RunTool({"import", "-window", "root", "-crop", "640x240+320+280", "+repage",
+                 ShotDir() + "/icon-switcher-gnome_shell.png"},
+                s.server.Name());
+    s.x.KeyUp("Alt_L");
+
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(progress.Finish(), "CLOSED");
+    s.x.SendDeleteWindow(remind);
+    ExpectAnswer(s.Finish(), "CLOSED");
 }
 
 } // namespace
