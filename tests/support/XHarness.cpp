@@ -270,6 +270,32 @@ void InstallDesktopEntries(const std::string &dataHome) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// Runs a tool in env and waits for it: its exit status, -1 when it did not
+// exit; its standard output into out when given.
+int RunCapturing(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 std::string *out) {
+    int null = DevNull(O_RDWR);
+    int fds[2] = {-1, -1};
+    if (out && pipe2(fds, O_CLOEXEC) != 0) {
+        close(null);
+        return -1;
+    }
+    pid_t pid = Spawn(argv, env, null, out ? fds[1] : null, null);
+    close(null);
+    if (out) {
+        close(fds[1]);
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            out->append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+    }
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // Starts a desktop's process in a group of its own, with its home, runtime
 // directory and settings under home, none of our buses or displays but the
 // display given, no accessibility bridge, its output into home/<log>.
@@ -448,24 +474,7 @@ int WindowManager::RunInSession(const std::vector<std::string> &argv, std::strin
     auto vars = SessionVars();
     if (vars.empty())
         return -1;
-    int null = DevNull(O_RDWR);
-    int fds[2] = {-1, -1};
-    if (out && pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    pid_t pid = Spawn(argv, MergedEnv(vars, {"DISPLAY"}), null, out ? fds[1] : null, null);
-    close(null);
-    if (out) {
-        close(fds[1]);
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0)
-            out->append(buf, static_cast<size_t>(n));
-        close(fds[0]);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunCapturing(argv, MergedEnv(vars, {"DISPLAY"}), out);
 }
 
 std::vector<ShellWindow> WindowManager::ShellWindows() const {
@@ -658,25 +667,7 @@ int GnomeShellWayland::RunOnBus(const std::vector<std::string> &argv, std::strin
     std::ifstream f(home_.Path() + "/run/session-bus");
     std::string bus;
     std::getline(f, bus);
-    int null = DevNull(O_RDWR);
-    int fds[2] = {-1, -1};
-    if (out && pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    pid_t pid = Spawn(argv, MergedEnv({{"DBUS_SESSION_BUS_ADDRESS", bus}}, {}), null,
-                      out ? fds[1] : null, null);
-    close(null);
-    if (out) {
-        close(fds[1]);
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0)
-            out->append(buf, static_cast<size_t>(n));
-        close(fds[0]);
-    }
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return RunCapturing(argv, MergedEnv({{"DBUS_SESSION_BUS_ADDRESS", bus}}, {}), out);
 }
 
 bool GnomeShellWayland::Screenshot(const std::string &file) {

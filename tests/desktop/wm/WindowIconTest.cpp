@@ -57,6 +57,28 @@ void ShootFrame(const XServer &server, XClient &x, Window frame, const std::stri
             server.Name());
 }
 
+// REMIND as the session's program, then PROGRESS beside it.
+struct BothOpened {
+    std::unique_ptr<Program> progress;
+    std::string why; // what the program said that showed no window
+    explicit operator bool() const { return why.empty(); }
+};
+BothOpened OpenBoth(Session &s, Window &remind, Window &shell) {
+    BothOpened both;
+    s.Start(RemindRequest{}.Bytes());
+    remind = s.Main();
+    if (remind == 0) {
+        both.why = "REMIND: " + ::testing::PrintToString(s.Finish());
+        return both;
+    }
+    both.progress =
+        std::make_unique<Program>(ProgressRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
+    shell = s.x.Await(XClient::ByClass("ORVProgress"), both.progress.get());
+    if (shell == 0)
+        both.why = "PROGRESS: " + ::testing::PrintToString(both.progress->Finish());
+    return both;
+}
+
 class TitleBarIcon : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TitleBarIcon, TheWindowManagerDrawsTheDialogsIcon) {
@@ -124,12 +146,10 @@ TEST(TaskBar, Tint2ListsTheDialogsWithTheirIcon) {
         Terminate(panel, true);
         GTEST_SKIP() << "tint2 did not start";
     }
-    s.Start(RemindRequest{}.Bytes());
-    Window remind = s.Main();
-    ASSERT_NE(remind, 0u) << s.Finish();
-    Program progress(ProgressRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
-    Window shell = s.x.Await(XClient::ByClass("ORVProgress"), &progress);
-    ASSERT_NE(shell, 0u) << progress.Finish();
+    Window remind = 0, shell = 0;
+    auto opened = OpenBoth(s, remind, shell);
+    ASSERT_TRUE(opened) << opened.why;
+    Program &progress = *opened.progress;
     EXPECT_TRUE(
         s.x.WaitFor([&] { return PixelsOf(s.x, bar, kBuiltInTile) >= 40; }, kEventBound, &progress))
         << "the task list shows no icon of the dialogs: " << PixelsOf(s.x, bar, kBuiltInTile);
@@ -167,12 +187,10 @@ std::string AppOf(const WindowManager &wm, const std::string &cls) {
 // names them by their class, with the window's own icon.
 TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
     Session s("gnome_shell", 1280, 800);
-    s.Start(RemindRequest{}.Bytes());
-    Window remind = s.Main();
-    ASSERT_NE(remind, 0u) << s.Finish();
-    Program progress(ProgressRequest{}.Bytes(), Program::Env{s.server.Name(), {}});
-    Window shell = s.x.Await(XClient::ByClass("ORVProgress"), &progress);
-    ASSERT_NE(shell, 0u) << progress.Finish();
+    Window remind = 0, shell = 0;
+    auto opened = OpenBoth(s, remind, shell);
+    ASSERT_TRUE(opened) << opened.why;
+    Program &progress = *opened.progress;
     EXPECT_TRUE(
         s.x.WaitFor([&] { return !AppOf(*s.wm, "ORVProgress").empty(); }, kEventBound, &progress));
     EXPECT_EQ(AppOf(*s.wm, "OrvUI"), "orvui.desktop");
