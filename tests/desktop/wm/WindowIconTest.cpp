@@ -218,14 +218,22 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
                 s.server.Name());
 
     // Alt held, Tab pressed: the switcher shows both dialogs' icons large, each
-    // named (as wide as its icon: "Device manage..."), until Alt is let go.
+    // named (as wide as its icon: "Device manage..."), until Alt is let go. On
+    // a loaded machine the shell now and then shows no switcher for the keys
+    // (one run in six beside the suites): as a person would, the test lets go
+    // and tries again.
     std::this_thread::sleep_for(kPastTheGuard);
     const int shown = PixelsOf(s.x, s.x.Root(), kBuiltInTile);
-    s.x.KeyDown("Alt_L");
-    s.x.PressKey("Tab");
-    EXPECT_TRUE(s.x.WaitFor([&] { return PixelsOf(s.x, s.x.Root(), kBuiltInTile) > shown + 1000; },
-                            kEventBound))
-        << "the switcher shows no large icons of the dialogs";
+    bool switcher = false;
+    for (int attempt = 0; attempt < 3 && !switcher; ++attempt) {
+        if (attempt > 0)
+            s.x.KeyUp("Alt_L");
+        s.x.KeyDown("Alt_L");
+        s.x.PressKey("Tab");
+        switcher =
+            s.x.WaitFor([&] { return PixelsOf(s.x, s.x.Root(), kBuiltInTile) > shown + 1000; }, 5s);
+    }
+    EXPECT_TRUE(switcher) << "the switcher shows no large icons of the dialogs";
     const int middle = 200;
     std::string chosen;
     EXPECT_TRUE(s.x.WaitFor(
