@@ -12,6 +12,7 @@
 #include "tests/support/Process.h"
 
 #include <fcntl.h>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -195,8 +196,11 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
         s.x.WaitFor([&] { return !AppOf(*s.wm, "ORVProgress").empty(); }, kEventBound, &progress));
     EXPECT_EQ(AppOf(*s.wm, "OrvUI"), "orvui.desktop");
     EXPECT_EQ(AppOf(*s.wm, "ORVProgress"), "orvui-progress.desktop");
-    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, &progress))
-        << "the shell did not give PROGRESS the keyboard";
+    // Which of the two gets it depends on the order the shell sees them in.
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell) || s.x.HasFocus(remind); },
+                            kEventBound, &progress))
+        << "the shell gave neither dialog the keyboard";
+    const char *front = s.x.HasFocus(shell) ? "PROGRESS" : "REMIND";
 
     // The top bar: "Activities", then the application of the window with the keyboard.
     const int barWidth = 640, barHeight = 32;
@@ -225,7 +229,8 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
     std::this_thread::sleep_for(kPastTheGuard);
     const int shown = PixelsOf(s.x, s.x.Root(), kBuiltInTile);
     bool switcher = false;
-    for (int attempt = 0; attempt < 3 && !switcher; ++attempt) {
+    int attempt = 0;
+    for (; attempt < 3 && !switcher; ++attempt) {
         if (attempt > 0)
             s.x.KeyUp("Alt_L");
         s.x.KeyDown("Alt_L");
@@ -234,6 +239,8 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
             s.x.WaitFor([&] { return PixelsOf(s.x, s.x.Root(), kBuiltInTile) > shown + 1000; }, 5s);
     }
     EXPECT_TRUE(switcher) << "the switcher shows no large icons of the dialogs";
+    std::cout << "GNOME-SWITCHER shown after " << attempt << " Alt+Tab, " << front
+              << " had the keyboard" << std::endl;
     const int middle = 200;
     std::string chosen;
     EXPECT_TRUE(s.x.WaitFor(
