@@ -11,6 +11,7 @@
 #include "tests/support/Ocr.h"
 #include "tests/support/Process.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <iostream>
 #include <sstream>
@@ -264,5 +265,79 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
     s.x.SendDeleteWindow(remind);
     ExpectAnswer(s.Finish(), "CLOSED");
 }
+
+// The best LetterAgreement of name with a run of as many words of read.
+double BestAgreement(const std::string &read, const std::string &name) {
+    auto words = [](const std::string &text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string w; in >> w;)
+            out.push_back(w);
+        return out;
+    };
+    const std::vector<std::string> got = words(read);
+    const size_t n = words(name).size();
+    double best = 0;
+    for (size_t i = 0; i + n <= got.size(); ++i) {
+        std::string run;
+        for (size_t j = i; j < i + n; ++j)
+            run += got[j] + " ";
+        best = std::max(best, LetterAgreement(run, name));
+    }
+    return best;
+}
+
+// The person's language names the dialog in the top bar, as the desktop
+// entry's Name[ll] gives it: in Arabic the bar is mirrored, and the name
+// stands left of "Activities".
+struct PersonsLanguage {
+    const char *tag, *locale, *name, *ocr;
+    bool rightToLeft;
+};
+
+class TopBarLanguage : public ::testing::TestWithParam<PersonsLanguage> {};
+
+TEST_P(TopBarLanguage, NamesTheDialogInThePersonsLanguage) {
+    const PersonsLanguage &c = GetParam();
+    // The shell's session takes the person's locale from the environment.
+    std::unique_ptr<Session> session;
+    {
+        const char *lcAll = getenv("LC_ALL");
+        const std::string saved = lcAll ? lcAll : "";
+        setenv("LC_ALL", c.locale, 1);
+        session = std::make_unique<Session>("gnome_shell", 1280, 800);
+        if (lcAll)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    Session &s = *session;
+    s.Start(ProgressRequest{}.Bytes());
+    Window shell = s.Main("ORVProgress");
+    ASSERT_NE(shell, 0u) << s.Finish();
+    ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell); }, kEventBound, s.program.get()))
+        << "the shell did not give PROGRESS the keyboard";
+    const int half = 640, barHeight = 32;
+    std::string bar;
+    EXPECT_TRUE(s.x.WaitFor(
+        [&] {
+            bar = ReadWindowText(s.x.Dpy(), s.x.Root(), c.rightToLeft ? half : 0, 0, half,
+                                 barHeight, c.ocr, 7);
+            return BestAgreement(bar, c.name) >= 0.85;
+        },
+        kEventBound, s.program.get()))
+        << "the top bar reads: " << bar << " (" << BestAgreement(bar, c.name) << " of " << c.name
+        << ")";
+    s.x.SendDeleteWindow(shell);
+    ExpectAnswer(s.Finish(), "CLOSED");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TopBarLanguage,
+    ::testing::Values(PersonsLanguage{"de", "de_DE.UTF-8", "Geräteverwaltung", "eng", false},
+                      PersonsLanguage{"ar", "ar_EG.UTF-8", "إدارة الأجهزة", "ara", true}),
+    [](const ::testing::TestParamInfo<PersonsLanguage> &info) {
+        return std::string(info.param.tag);
+    });
 
 } // namespace
