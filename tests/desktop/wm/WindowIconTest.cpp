@@ -224,9 +224,9 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
 
     // Alt held, Tab pressed: the switcher shows both dialogs' icons large, each
     // named (as wide as its icon: "Device manage..."), until Alt is let go. On
-    // a loaded machine the shell now and then shows no switcher for the keys
-    // (one run in six beside the suites): as a person would, the test lets go
-    // and tries again.
+    // a loaded machine the shell often shows no switcher for the first keys
+    // (five runs in six beside another configuration's shell, none of four
+    // alone): as a person would, the test lets go and tries again.
     std::this_thread::sleep_for(kPastTheGuard);
     const int shown = PixelsOf(s.x, s.x.Root(), kBuiltInTile);
     bool switcher = false;
