@@ -5,7 +5,7 @@
 //
 // ORV_DESKTOP_SHOTS=<dir> also saves each title bar with the built-in icon,
 // xfwm4's window switcher (Alt+Tab) above tint2's task list, and GNOME Shell's
-// top bar and window switcher.
+// top bar (also in German and Arabic) and window switcher.
 #include "DialogTest.h"
 
 #include "tests/support/Ocr.h"
@@ -197,7 +197,7 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
         s.x.WaitFor([&] { return !AppOf(*s.wm, "ORVProgress").empty(); }, kEventBound, &progress));
     EXPECT_EQ(AppOf(*s.wm, "OrvUI"), "orvui.desktop");
     EXPECT_EQ(AppOf(*s.wm, "ORVProgress"), "orvui-progress.desktop");
-    // Which of the two gets it depends on the order the shell sees them in.
+    // Beside another shell, the shell now and then leaves it on REMIND.
     ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell) || s.x.HasFocus(remind); },
                             kEventBound, &progress))
         << "the shell gave neither dialog the keyboard";
@@ -328,6 +328,10 @@ TEST_P(TopBarLanguage, NamesTheDialogInThePersonsLanguage) {
         kEventBound, s.program.get()))
         << "the top bar reads: " << bar << " (" << BestAgreement(bar, c.name) << " of " << c.name
         << ")";
+    if (!ShotDir().empty())
+        RunTool({"import", "-window", "root", "-crop", "1280x32+0+0", "+repage",
+                 ShotDir() + "/icon-topbar-gnome_shell-" + c.tag + ".png"},
+                s.server.Name());
     s.x.SendDeleteWindow(shell);
     ExpectAnswer(s.Finish(), "CLOSED");
 }
