@@ -295,9 +295,9 @@ struct PersonsLanguage {
     bool rightToLeft;
 };
 
-class TopBarLanguage : public ::testing::TestWithParam<PersonsLanguage> {};
+class GnomeShellTopBar : public ::testing::TestWithParam<PersonsLanguage> {};
 
-TEST_P(TopBarLanguage, NamesTheDialogInThePersonsLanguage) {
+TEST_P(GnomeShellTopBar, NamesTheDialogInThePersonsLanguage) {
     const PersonsLanguage &c = GetParam();
     // The shell's session takes the person's locale from the environment.
     std::unique_ptr<Session> session;
@@ -337,7 +337,7 @@ TEST_P(TopBarLanguage, NamesTheDialogInThePersonsLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Languages, TopBarLanguage,
+    Languages, GnomeShellTopBar,
     ::testing::Values(PersonsLanguage{"de", "de_DE.UTF-8", "Geräteverwaltung", "eng", false},
                       PersonsLanguage{"ar", "ar_EG.UTF-8", "إدارة الأجهزة", "ara", true}),
     [](const ::testing::TestParamInfo<PersonsLanguage> &info) {
