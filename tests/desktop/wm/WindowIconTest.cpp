@@ -295,6 +295,10 @@ struct PersonsLanguage {
     bool rightToLeft;
 };
 
+void PrintTo(const PersonsLanguage &c, std::ostream *os) {
+    *os << c.locale;
+}
+
 class GnomeShellTopBar : public ::testing::TestWithParam<PersonsLanguage> {};
 
 TEST_P(GnomeShellTopBar, NamesTheDialogInThePersonsLanguage) {
