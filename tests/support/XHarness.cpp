@@ -485,13 +485,7 @@ std::vector<ShellWindow> WindowManager::ShellWindows() const {
 }
 
 int RunTool(const std::vector<std::string> &argv, const std::string &display) {
-    int null = DevNull(O_RDWR);
-    pid_t pid = Spawn(argv, MergedEnv({{"DISPLAY", display}}, {}), null, null, null);
-    close(null);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunCapturing(argv, MergedEnv({{"DISPLAY", display}}, {}), nullptr);
 }
 
 bool SplitIntoMonitors(const XServer &server, int count) {
