@@ -477,6 +477,13 @@ int WindowManager::RunInSession(const std::vector<std::string> &argv, std::strin
     return RunCapturing(argv, MergedEnv(vars, {"DISPLAY"}), out);
 }
 
+std::string AppOf(const std::vector<ShellWindow> &windows, const std::string &wmClass) {
+    for (const ShellWindow &w : windows)
+        if (w.wmClass == wmClass)
+            return w.appId;
+    return "";
+}
+
 std::vector<ShellWindow> WindowManager::ShellWindows() const {
     std::string out;
     if (RunInSession({"timeout", "5", "/usr/bin/python3", "-c", kGnomeShellWindows}, &out) != 0)
@@ -668,7 +675,7 @@ bool GnomeShellWayland::Screenshot(const std::string &file) {
     return RunOnBus({"timeout", "10", "/usr/bin/python3", "-c", kGnomeShellScreenshot, file}) == 0;
 }
 
-std::vector<ShellWindow> GnomeShellWayland::Windows() {
+std::vector<ShellWindow> GnomeShellWayland::ShellWindows() {
     std::string out;
     if (RunOnBus({"timeout", "5", "/usr/bin/python3", "-c", kGnomeShellWindows}, &out) != 0)
         return {};
@@ -676,7 +683,7 @@ std::vector<ShellWindow> GnomeShellWayland::Windows() {
 }
 
 std::string GnomeShellWayland::FocusedClass() {
-    for (const ShellWindow &w : Windows())
+    for (const ShellWindow &w : ShellWindows())
         if (w.focused)
             return w.wmClass;
     return "";

@@ -66,6 +66,8 @@ struct ShellWindow {
     std::string appId;
     bool focused = false;
 };
+// The app id of the first window of that class; empty when none is listed.
+std::string AppOf(const std::vector<ShellWindow> &windows, const std::string &wmClass);
 
 // A window manager in its own process group with a private home; ready once
 // it redirects the root's children and, if it speaks EWMH, names its check window.
@@ -138,8 +140,8 @@ private:
 // XWayland, in a session bus of its own, with a stand-in for logind (which it
 // needs) on a private system bus; ready once it has left the overview it opens
 // at start; its data folder holds the package's desktop entries and icons, as
-// an installed package does. While it runs, XAUTHORITY in this process names XWayland's cookie,
-// so that clients and programs started here connect.
+// an installed package does. While it runs, XAUTHORITY in this process names
+// XWayland's cookie, so that clients and programs started here connect.
 class GnomeShellWayland {
 public:
     GnomeShellWayland(int width, int height);
@@ -153,7 +155,8 @@ public:
     // The WM_CLASS class of the window the shell gives the keyboard, or empty:
     // the X side cannot tell (its focus reads PointerRoot).
     std::string FocusedClass();
-    std::vector<ShellWindow> Windows();
+    // Its windows, as its introspection tells of them.
+    std::vector<ShellWindow> ShellWindows();
     // What a program of the person's session has: its bus, its runtime folder
     // and Wayland display, XDG_SESSION_TYPE=wayland.
     std::vector<std::pair<std::string, std::string>> SessionEnvironment() const;

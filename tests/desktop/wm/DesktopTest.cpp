@@ -770,11 +770,7 @@ TEST_F(GnomeShellOnWayland, ProgressMapsCentredFocusedAndAnswersCtrlH) {
     EXPECT_TRUE(x.WaitFor([&] { return x.IsAbove(dialog, busy); }, kEventBound, &p))
         << "the dialog opened beneath the busy window";
     // Its top bar names it by the package's desktop entry, as on X11.
-    std::string app;
-    for (const ShellWindow &w : shell->Windows())
-        if (w.wmClass == "ORVProgress")
-            app = w.appId;
-    EXPECT_EQ(app, "orvui-progress.desktop");
+    EXPECT_EQ(AppOf(shell->ShellWindows(), "ORVProgress"), "orvui-progress.desktop");
     Geometry g = x.Geom(dialog);
     EXPECT_LE(std::abs(g.rootX + g.width / 2 - kMonitorWidth / 2), 40);
     EXPECT_LE(std::abs(g.rootY + g.height / 2 - kMonitorHeight / 2), 40);

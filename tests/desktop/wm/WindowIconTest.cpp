@@ -174,15 +174,6 @@ TEST(TaskBar, Tint2ListsTheDialogsWithTheirIcon) {
     ExpectAnswer(progress.Finish(), "CLOSED");
 }
 
-// The application GNOME Shell matched the window of that class to; empty
-// while it lists no such window.
-std::string AppOf(const WindowManager &wm, const std::string &cls) {
-    for (const ShellWindow &w : wm.ShellWindows())
-        if (w.wmClass == cls)
-            return w.appId;
-    return "";
-}
-
 // GNOME Shell finds the package's desktop entries by StartupWMClass: its top
 // bar names the dialog with the keyboard "Device management" beside the
 // package's icon, and so does its window switcher. Without the entries it
@@ -193,10 +184,11 @@ TEST(GnomeShellNames, TheTopBarAndTheSwitcherNameTheDialogs) {
     auto opened = OpenBoth(s, remind, shell);
     ASSERT_TRUE(opened) << opened.why;
     Program &progress = *opened.progress;
-    EXPECT_TRUE(
-        s.x.WaitFor([&] { return !AppOf(*s.wm, "ORVProgress").empty(); }, kEventBound, &progress));
-    EXPECT_EQ(AppOf(*s.wm, "OrvUI"), "orvui.desktop");
-    EXPECT_EQ(AppOf(*s.wm, "ORVProgress"), "orvui-progress.desktop");
+    EXPECT_TRUE(s.x.WaitFor([&] { return !AppOf(s.wm->ShellWindows(), "ORVProgress").empty(); },
+                            kEventBound, &progress));
+    const std::vector<ShellWindow> windows = s.wm->ShellWindows();
+    EXPECT_EQ(AppOf(windows, "OrvUI"), "orvui.desktop");
+    EXPECT_EQ(AppOf(windows, "ORVProgress"), "orvui-progress.desktop");
     // Beside another shell, the shell now and then leaves it on REMIND.
     ASSERT_TRUE(s.x.WaitFor([&] { return s.x.HasFocus(shell) || s.x.HasFocus(remind); },
                             kEventBound, &progress))
@@ -299,6 +291,31 @@ void PrintTo(const PersonsLanguage &c, std::ostream *os) {
     *os << c.locale;
 }
 
+// LC_ALL for what this process starts meanwhile; as it was afterwards, also
+// when the start throws.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char *locale) {
+        const char *was = getenv("LC_ALL");
+        had_ = was != nullptr;
+        if (was)
+            saved_ = was;
+        setenv("LC_ALL", locale, 1);
+    }
+    ~ScopedLocale() {
+        if (had_)
+            setenv("LC_ALL", saved_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    ScopedLocale(const ScopedLocale &) = delete;
+    ScopedLocale &operator=(const ScopedLocale &) = delete;
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
 class GnomeShellTopBar : public ::testing::TestWithParam<PersonsLanguage> {};
 
 TEST_P(GnomeShellTopBar, NamesTheDialogInThePersonsLanguage) {
@@ -306,14 +323,8 @@ TEST_P(GnomeShellTopBar, NamesTheDialogInThePersonsLanguage) {
     // The shell's session takes the person's locale from the environment.
     std::unique_ptr<Session> session;
     {
-        const char *lcAll = getenv("LC_ALL");
-        const std::string saved = lcAll ? lcAll : "";
-        setenv("LC_ALL", c.locale, 1);
+        ScopedLocale shellLocale(c.locale);
         session = std::make_unique<Session>("gnome_shell", 1280, 800);
-        if (lcAll)
-            setenv("LC_ALL", saved.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
     }
     Session &s = *session;
     s.Start(ProgressRequest{}.Bytes());
